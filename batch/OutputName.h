@@ -1,0 +1,10 @@
+// The name a repaired file is saved under.
+#pragma once
+
+#include "Strings.h"
+
+// The file name up to (not including) its last ".", then the suffix, then
+// ".doc". A name without any "." gives the suffix and ".doc" alone. The
+// last "." is looked for over whole characters of the active code page, so
+// a trail byte of a double-byte character is never taken for it.
+CString MakeOutputName(const CString& name, const CString& suffix);

@@ -1,0 +1,46 @@
+// MakeOutputName: how a repaired file's output name is formed.
+#include "OutputName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NamingCase {
+    const char* label;
+    const char* name;
+    const char* suffix;
+    const char* expected;
+};
+
+const NamingCase kCases[] = {
+    {"PlainDoc", "letter.doc", "_repaired", "letter_repaired.doc"},
+    {"SeveralDotsKeepAllButTheLast", "q3.report.final.doc", "_r", "q3.report.final_r.doc"},
+    {"OtherExtensionBecomesDoc", "notes.txt", "_r", "notes_r.doc"},
+    {"UpperCaseExtensionBecomesLowerDoc", "REPORT.DOC", "_r", "REPORT_r.doc"},
+    {"NoDotGivesSuffixAlone", "README", "_r", "_r.doc"},
+    {"NoDotAndEmptySuffix", "README", "", ".doc"},
+    {"EmptySuffixKeepsName", "letter.DOC", "", "letter.doc"},
+    {"LeadingDotOnlyIsAllExtension", ".doc", "_r", "_r.doc"},
+    {"LeadingDotThenMore", ".hidden.doc", "_r", ".hidden_r.doc"},
+    {"TrailingDot", "draft.", "_r", "draft_r.doc"},
+    {"DotsOnly", "..", "_r", "._r.doc"},
+    {"EmptyName", "", "_r", "_r.doc"},
+    {"SuffixWithDot", "a.doc", ".fixed", "a.fixed.doc"},
+    {"SpacesKept", "my letter .doc", " (2)", "my letter  (2).doc"},
+    {"EightBitCharactersKept", "r\xe9sum\xe9.doc", "_r", "r\xe9sum\xe9_r.doc"},
+};
+
+class MakeOutputNameTest : public ::testing::TestWithParam<NamingCase> {};
+
+TEST_P(MakeOutputNameTest, FormsName)
+{
+    const NamingCase& c = GetParam();
+    EXPECT_STREQ(c.expected, (const char*)MakeOutputName(c.name, c.suffix));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MakeOutputNameTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<NamingCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+}  // namespace
