@@ -1,0 +1,222 @@
+// POSIX backend of the tool's file operations.
+#include "FileOps.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CString OsErrorText(LONG lOsError)
+{
+    return CString(strerror((int)lOsError));
+}
+
+CString JoinPath(const CString& dir, const CString& name)
+{
+    if (dir.IsEmpty())
+        return name;
+    if (dir[dir.GetLength() - 1] == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
+
+CString TempFolderRoot()
+{
+    const char* env = getenv("TMPDIR");
+    return CString(env && *env ? env : "/tmp");
+}
+
+BOOL MakePrivateFolder(const CString& root, CString& folder, LONG& lOsError)
+{
+    CString templ = JoinPath(root, "salvadoc-XXXXXX");
+    char* buf = templ.GetBuffer(templ.GetLength());
+    if (!mkdtemp(buf)) {   // mode 0700
+        lOsError = errno;
+        return FALSE;
+    }
+    templ.ReleaseBuffer();
+    folder = templ;
+    return TRUE;
+}
+
+void RemoveFileQuietly(const CString& path)
+{
+    if (!path.IsEmpty())
+        unlink(path);
+}
+
+void RemoveFolderQuietly(const CString& path)
+{
+    if (!path.IsEmpty())
+        rmdir(path);
+}
+
+BOOL PathExists(const CString& path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+BOOL IsSameFile(const CString& a, const CString& b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Copies from into a newly created file to (never an existing one).
+static BOOL CopyContents(const CString& from, const CString& to, LONG& lOsError)
+{
+    int in = open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        lOsError = errno;
+        return FALSE;
+    }
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        lOsError = errno;
+        close(in);
+        return FALSE;
+    }
+    char buf[65536];
+    BOOL ok = TRUE;
+    for (;;) {
+        ssize_t n = read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0) {
+                lOsError = errno;
+                ok = FALSE;
+            }
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            ssize_t w = write(out, buf + done, (size_t)(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                lOsError = w < 0 ? errno : ENOSPC;
+                ok = FALSE;
+            } else {
+                done += w;
+            }
+        }
+        if (!ok)
+            break;
+    }
+    close(in);
+    if (close(out) != 0 && ok) {
+        lOsError = errno;
+        ok = FALSE;
+    }
+    if (!ok)
+        unlink(to);   // never leave half a file behind
+    return ok;
+}
+
+static CString FolderOf(const CString& path)
+{
+    int slash = path.ReverseFind('/');
+    return slash < 0 ? CString(".") : slash == 0 ? CString("/") : path.Left(slash);
+}
+
+BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
+{
+    if (bReplace) {
+        if (rename(from, to) == 0)
+            return TRUE;
+        if (errno != EXDEV) {
+            lOsError = errno;
+            return FALSE;
+        }
+        // Another file system: copy next to the target, then rename over it,
+        // so the old output stays whole until the new one is complete.
+        CString part;
+        LONG err = 0;
+        CString dir = FolderOf(to);
+        for (int attempt = 0;; ++attempt) {
+            part.Format("%s/.salvadoc-%ld-%d.part", (const char*)dir, (long)getpid(), attempt);
+            if (CopyContents(from, part, err))
+                break;
+            if (err != EEXIST || attempt > 100) {
+                lOsError = err;
+                return FALSE;
+            }
+        }
+        if (rename(part, to) != 0) {
+            lOsError = errno;
+            unlink(part);
+            return FALSE;
+        }
+        unlink(from);
+        return TRUE;
+    }
+    // link() fails with EEXIST instead of replacing, so no existing file
+    // can be clobbered between a check and the move.
+    if (link(from, to) == 0) {
+        unlink(from);
+        return TRUE;
+    }
+    int err = errno;
+    if (err == EEXIST) {
+        lOsError = err;
+        return FALSE;
+    }
+    if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK) {
+        lOsError = err;
+        return FALSE;
+    }
+    // No hard link possible here (another file system, or one without
+    // links): copy into a newly created file instead.
+    if (!CopyContents(from, to, lOsError))
+        return FALSE;
+    unlink(from);
+    return TRUE;
+}
+
+BOOL IsExistsError(LONG lOsError)
+{
+    return lOsError == EEXIST;
+}
+
+// Fixed buffers and a flag: the signal handler may only call
+// async-signal-safe functions and must never see a half-copied path.
+static char s_szGuardFolder[4096];
+static char s_szGuardFile[4096];
+static volatile sig_atomic_t s_bGuardArmed = 0;
+
+static void OnFatalSignal(int sig)
+{
+    if (!s_bGuardArmed) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    if (s_szGuardFile[0])
+        unlink(s_szGuardFile);
+    if (s_szGuardFolder[0])
+        rmdir(s_szGuardFolder);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void GuardTempFolder(const CString& folder, const CString& file)
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            signal(sig, OnFatalSignal);
+    }
+    s_bGuardArmed = 0;
+    if (folder.IsEmpty() || folder.GetLength() >= (int)sizeof s_szGuardFolder
+        || file.GetLength() >= (int)sizeof s_szGuardFile)
+        return;
+    memcpy(s_szGuardFile, file.GetString(), (size_t)file.GetLength() + 1);
+    memcpy(s_szGuardFolder, folder.GetString(), (size_t)folder.GetLength() + 1);
+    s_bGuardArmed = 1;
+}

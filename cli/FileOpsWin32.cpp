@@ -1,0 +1,113 @@
+// Win32 backend of the tool's file operations.
+#include "FileOps.h"
+
+CString OsErrorText(LONG lOsError)
+{
+    char buf[512];
+    DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               (DWORD)lOsError, 0, buf, sizeof buf, nullptr);
+    while (n > 0 && (buf[n - 1] == '\r' || buf[n - 1] == '\n' || buf[n - 1] == '.' || buf[n - 1] == ' '))
+        --n;
+    if (n == 0) {
+        CString s;
+        s.Format("error %ld", (long)lOsError);
+        return s;
+    }
+    return CString(buf, (int)n);
+}
+
+CString JoinPath(const CString& dir, const CString& name)
+{
+    if (dir.IsEmpty())
+        return name;
+    char last = dir[dir.GetLength() - 1];
+    if (last == '\\' || last == '/' || last == ':')
+        return dir + name;
+    return dir + "\\" + name;
+}
+
+CString TempFolderRoot()
+{
+    char buf[MAX_PATH + 1];
+    DWORD n = ::GetTempPathA(sizeof buf, buf);
+    return n == 0 || n > MAX_PATH ? CString(".\\") : CString(buf, (int)n);
+}
+
+BOOL MakePrivateFolder(const CString& root, CString& folder, LONG& lOsError)
+{
+    // The folder inherits the temporary folder's access rights, which are
+    // the user's own; a fresh name per attempt keeps two runs apart.
+    static unsigned s_nCounter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        CString name;
+        name.Format("salvadoc-%lu-%u", (unsigned long)::GetCurrentProcessId(), s_nCounter++);
+        CString path = JoinPath(root, name);
+        if (::CreateDirectoryA(path, nullptr)) {
+            folder = path;
+            return TRUE;
+        }
+        DWORD err = ::GetLastError();
+        if (err != ERROR_ALREADY_EXISTS) {
+            lOsError = (LONG)err;
+            return FALSE;
+        }
+    }
+    lOsError = ERROR_ALREADY_EXISTS;
+    return FALSE;
+}
+
+void RemoveFileQuietly(const CString& path)
+{
+    if (!path.IsEmpty())
+        ::DeleteFileA(path);
+}
+
+void RemoveFolderQuietly(const CString& path)
+{
+    if (!path.IsEmpty())
+        ::RemoveDirectoryA(path);
+}
+
+BOOL PathExists(const CString& path)
+{
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+BOOL IsSameFile(const CString& a, const CString& b)
+{
+    BOOL same = FALSE;
+    HANDLE ha = ::CreateFileA(a, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE hb = ::CreateFileA(b, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE
+        && ::GetFileInformationByHandle(ha, &ia) && ::GetFileInformationByHandle(hb, &ib))
+        same = ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
+               && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
+    if (ha != INVALID_HANDLE_VALUE)
+        ::CloseHandle(ha);
+    if (hb != INVALID_HANDLE_VALUE)
+        ::CloseHandle(hb);
+    return same;
+}
+
+BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing
+    // target; MOVEFILE_COPY_ALLOWED lets it cross volumes.
+    DWORD flags = MOVEFILE_COPY_ALLOWED | (bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (::MoveFileExA(from, to, flags))
+        return TRUE;
+    lOsError = (LONG)::GetLastError();
+    return FALSE;
+}
+
+BOOL IsExistsError(LONG lOsError)
+{
+    return lOsError == ERROR_ALREADY_EXISTS || lOsError == ERROR_FILE_EXISTS;
+}
+
+void GuardTempFolder(const CString&, const CString&)
+{
+}

@@ -1,0 +1,153 @@
+#include "RepairCommand.h"
+
+#include "CompoundFile.h"
+#include "FileOps.h"
+#include "Files.h"
+#include "HeaderExplain.h"
+#include "HeaderRepair.h"
+#include "OutputName.h"
+
+#include <cstring>
+#include <vector>
+
+// "_repaired" reads well in a folder listing next to the damaged original
+// and keeps the two apart even when they share a folder.
+const char* const DEFAULT_SUFFIX = "_repaired";
+
+namespace {
+
+CString Because(const CString& what, LONG lOsError)
+{
+    if (lOsError <= 0)   // no platform error behind it
+        return what;
+    return what + " (" + OsErrorText(lOsError) + ")";
+}
+
+// The private folder of one file's copy; removes whatever is left of the
+// copy, and the folder, when it goes out of scope.
+class CTempCopy {
+public:
+    ~CTempCopy()
+    {
+        GuardTempFolder(CString(), CString());
+        RemoveFileQuietly(m_strPath);
+        RemoveFolderQuietly(m_strFolder);
+    }
+    BOOL Create(const CString& name, LONG& lOsError)
+    {
+        if (!MakePrivateFolder(TempFolderRoot(), m_strFolder, lOsError))
+            return FALSE;
+        m_strPath = JoinPath(m_strFolder, name);
+        GuardTempFolder(m_strFolder, m_strPath);
+        return TRUE;
+    }
+    const CString& Path() const { return m_strPath; }
+
+private:
+    CString m_strFolder;
+    CString m_strPath;
+};
+
+// Copies the open source into a new file. Raises CFileException.
+void CopyInto(CFile& source, const CString& target)
+{
+    CFile out;
+    CFileException error;
+    if (!out.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error))
+        throw error;
+    std::vector<unsigned char> buf(65536);
+    for (;;) {
+        UINT n = source.Read(buf.data(), (UINT)buf.size());
+        if (n == 0)
+            break;
+        out.Write(buf.data(), n);
+    }
+    out.Close();
+}
+
+// The first 512 bytes; those past the end of a shorter file read as zero.
+void ReadHeader(CFile& file, unsigned char* pHeader)
+{
+    memset(pHeader, 0, cfb::HEADER_SIZE);
+    file.Seek(0, CFile::begin);
+    UINT got = 0;
+    while (got < (UINT)cfb::HEADER_SIZE) {
+        UINT n = file.Read(pHeader + got, cfb::HEADER_SIZE - got);
+        if (n == 0)
+            break;
+        got += n;
+    }
+}
+
+}  // namespace
+
+CString CRepairCommand::OutputPathFor(const CString& strSource) const
+{
+    return JoinPath(m_options.m_strOutFolder, MakeOutputName(FileNameOfPath(strSource), m_options.m_strSuffix));
+}
+
+void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcome) const
+{
+    outcome.m_bRepaired = FALSE;
+    outcome.m_strOutPath.Empty();
+    outcome.m_strReason.Empty();
+    outcome.m_changes.RemoveAll();
+    CString out = OutputPathFor(strSource);
+
+    CFile source;
+    CFileException error;
+    if (!source.Open(strSource, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        outcome.m_strReason = Because("cannot open", error.m_lOsError);
+        return;
+    }
+    // The input is never written: not even --force may put the output over it.
+    if (IsSameFile(strSource, out)) {
+        outcome.m_strReason = "output would replace the input (" + out + ")";
+        return;
+    }
+    // Checked before any copying; the move below checks again without a race.
+    if (!m_options.m_bForce && PathExists(out)) {
+        outcome.m_strReason = "output exists (" + out + "; --force replaces it)";
+        return;
+    }
+
+    CTempCopy copy;
+    LONG lOsError = 0;
+    if (!copy.Create(FileNameOfPath(strSource), lOsError)) {
+        outcome.m_strReason = Because("cannot make a temporary folder", lOsError);
+        return;
+    }
+    try {
+        CopyInto(source, copy.Path());
+        source.Close();
+    } catch (const CFileException& e) {
+        outcome.m_strReason = Because("cannot copy", e.m_lOsError);
+        return;
+    }
+
+    unsigned char before[cfb::HEADER_SIZE], after[cfb::HEADER_SIZE];
+    try {
+        CFile file;
+        if (!file.Open(copy.Path(), CFile::modeReadWrite | CFile::shareExclusive, &error))
+            throw error;
+        ReadHeader(file, before);
+        RepairCompoundHeader(file);
+        ReadHeader(file, after);
+        file.Close();
+    } catch (const CFileException& e) {
+        outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
+        return;
+    }
+
+    if (!MoveFileTo(copy.Path(), out, m_options.m_bForce, lOsError)) {
+        if (IsExistsError(lOsError))
+            outcome.m_strReason = "output exists (" + out + "; --force replaces it)";
+        else
+            outcome.m_strReason = Because("cannot save to " + out, lOsError);
+        return;
+    }
+    outcome.m_bRepaired = TRUE;
+    outcome.m_strOutPath = out;
+    if (m_options.m_bExplain)
+        ExplainHeaderChanges(before, after, outcome.m_changes);
+}
