@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""salvadoc-repair as a program: output naming, what it prints, exit
+status, refusing and replacing outputs, and keeping the input and the
+temporary folder clean."""
+import os
+import resource
+import shutil
+import signal
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cli_support as cs  # noqa: E402
+from cli_support import ToolTestCase  # noqa: E402
+
+
+class Naming(ToolTestCase):
+    CASES = [
+        # input name, suffix option (None: the default), expected output name
+        ("letter.doc", None, "letter_repaired.doc"),
+        ("q3.report.final.doc", "_r", "q3.report.final_r.doc"),
+        ("README", "_r", "_r.doc"),
+        ("LETTER.DOC", "_r", "LETTER_r.doc"),
+        ("notes.txt", "", "notes.doc"),
+        ("my letter.doc", "-fixed", "my letter-fixed.doc"),
+    ]
+
+    def test_output_names(self):
+        for i, (name, suffix, expected) in enumerate(self.CASES):
+            with self.subTest(name=name, suffix=suffix):
+                source = self.copy_fixture("letter.doc", name)
+                out = self.path("out-%d" % i)
+                os.mkdir(out)
+                args = ["--out", out] + (["--suffix", suffix] if suffix is not None else []) + [source]
+                r = self.run_tool(*args)
+                self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+                self.assertEqual("%s: Repaired\n" % os.path.join(out, expected), r.stdout)
+                self.assertEqual([expected], os.listdir(out))
+
+    def test_default_folder_is_the_current_one(self):
+        source = self.copy_fixture("letter.doc")
+        os.mkdir(self.path("cwd"))
+        r = self.run_tool(source, cwd=self.path("cwd"))
+        self.assertEqual(0, r.returncode, r.stderr)
+        self.assertEqual("letter_repaired.doc: Repaired\n", r.stdout)
+        self.assertTrue(os.path.isfile(self.path("cwd", "letter_repaired.doc")))
+
+    def test_suffix_with_a_separator_is_refused(self):
+        source = self.copy_fixture("letter.doc")
+        r = self.run_tool("--suffix", "/../escape", source)
+        self.assertEqual(2, r.returncode)
+        self.assertEqual("", r.stdout)
+        self.assertIn("separator", r.stderr)
+
+
+class InputAndOutputs(ToolTestCase):
+    def test_input_is_unchanged_byte_for_byte(self):
+        source = self.path("damaged.doc")
+        cs.write_bytes(source, cs.read_bytes(cs.SAMPLE))
+        before = cs.read_bytes(source)
+        mtime = os.stat(source).st_mtime_ns
+        r = self.run_tool("--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual(before, cs.read_bytes(source))
+        self.assertEqual(mtime, os.stat(source).st_mtime_ns)
+        repaired = cs.read_bytes(self.path("damaged_repaired.doc"))
+        self.assertNotEqual(before[:512], repaired[:512])
+        self.assertEqual(before[512:], repaired[512:], "only the header may change")
+
+    def test_existing_output_is_refused_and_force_replaces_it(self):
+        source = self.copy_fixture("letter.doc")
+        existing = self.path("letter_repaired.doc")
+        cs.write_bytes(existing, b"keep me")
+        r = self.run_tool("--out", self.work, source)
+        self.assertEqual(1, r.returncode)
+        self.assertTrue(r.stdout.startswith("%s: failed: output exists" % source), r.stdout)
+        self.assertEqual(b"keep me", cs.read_bytes(existing))
+
+        r = self.run_tool("--force", "--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual("%s: Repaired\n" % existing, r.stdout)
+        self.assertEqual(cs.read_bytes(source)[512:], cs.read_bytes(existing)[512:])
+
+    def test_force_never_puts_the_output_over_the_input(self):
+        # With an empty suffix letter.doc's output name is letter.doc itself.
+        source = self.copy_fixture("letter.doc")
+        before = cs.read_bytes(source)
+        r = self.run_tool("--force", "--suffix", "", "--out", os.path.dirname(source), source)
+        self.assertEqual(1, r.returncode)
+        self.assertIn("failed: output would replace the input", r.stdout)
+        self.assertEqual(before, cs.read_bytes(source))
+
+    def test_same_file_name_from_two_folders(self):
+        first = self.copy_fixture("letter.doc", "x.doc", folder="a")
+        second = self.copy_fixture("report.doc", "x.doc", folder="b")
+        out = self.path("out")
+        os.mkdir(out)
+        r = self.run_tool("--out", out, first, second)
+        self.assertEqual(1, r.returncode)
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s/x_repaired.doc: Repaired" % out, lines[0])
+        self.assertTrue(lines[1].startswith("%s: failed: output exists" % second), lines[1])
+
+        r = self.run_tool("--force", "--out", out, first, second)
+        self.assertEqual(0, r.returncode, r.stdout)
+        self.assertEqual(cs.read_bytes(second)[512:], cs.read_bytes(os.path.join(out, "x_repaired.doc"))[512:])
+
+    def test_missing_input_is_reported_and_the_others_go_on(self):
+        first = self.copy_fixture("letter.doc")
+        third = self.copy_fixture("report.doc")
+        r = self.run_tool("--out", self.work, first, "missing.doc", third)
+        self.assertEqual(1, r.returncode)
+        self.assertEqual([
+            "%s: Repaired" % self.path("letter_repaired.doc"),
+            "missing.doc: failed: cannot open (No such file or directory)",
+            "%s: Repaired" % self.path("report_repaired.doc"),
+        ], r.stdout.splitlines())
+
+    def test_folder_as_input_fails(self):
+        os.mkdir(self.path("folder.doc"))
+        r = self.run_tool("--out", self.work, self.path("folder.doc"))
+        self.assertEqual(1, r.returncode)
+        self.assertIn("failed: cannot open", r.stdout)
+
+    def test_missing_output_folder_fails_and_leaves_no_copy(self):
+        source = self.copy_fixture("letter.doc")
+        r = self.run_tool("--out", self.path("no", "such"), source)
+        self.assertEqual(1, r.returncode)
+        self.assertTrue(r.stdout.startswith("%s: failed: cannot save" % source), r.stdout)
+
+    def test_short_file_comes_out_as_a_header(self):
+        # The engine judges nothing: a file under 512 bytes gets a full header.
+        source = self.path("tiny.doc")
+        cs.write_bytes(source, b"not a document")
+        r = self.run_tool("--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout)
+        out = cs.read_bytes(self.path("tiny_repaired.doc"))
+        self.assertEqual(512, len(out))
+        self.assertEqual(bytes.fromhex("D0CF11E0A1B11AE1"), out[:8])
+
+
+class TemporaryFolder(ToolTestCase):
+    """tearDown checks TMPDIR is empty after each of these."""
+
+    def test_copy_cannot_be_written(self):
+        # A file-size limit below the input's size makes the copy fail.
+        source = self.copy_fixture("report.doc")
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (65536, 65536))
+        r = self.run_tool("--out", self.work, source, preexec_fn=limit)
+        self.assertEqual(1, r.returncode)
+        self.assertEqual("%s: failed: cannot copy (File too large)\n" % source, r.stdout)
+
+    def test_repair_write_refused(self):
+        # A 100-byte input copies under a 200-byte limit, but the engine's
+        # 512-byte header write then fails inside the repair: its file
+        # exception is caught and the file reported, not the program ended.
+        source = self.path("short.doc")
+        cs.write_bytes(source, b"x" * 100)
+        after = self.copy_fixture("letter.doc")
+
+        def limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+        r = self.run_tool("--out", self.path("out"), source, after, preexec_fn=limit)
+        self.assertEqual(1, r.returncode)
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s: failed: read or write error while repairing (File too large)" % source, lines[0])
+        self.assertTrue(lines[1].startswith("%s: failed: cannot copy" % after), lines[1])
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_temporary_folder_missing(self):
+        source = self.copy_fixture("letter.doc")
+        r = self.run_tool("--out", self.work, source, tmpdir=self.path("no-such-tmp"))
+        self.assertEqual(1, r.returncode)
+        self.assertTrue(r.stdout.startswith("%s: failed: cannot make a temporary folder" % source), r.stdout)
+
+    def test_move_across_file_systems(self):
+        shm = "/dev/shm"
+        if not os.path.isdir(shm) or os.stat(shm).st_dev == os.stat(self.work).st_dev:
+            self.skipTest("no second file system for TMPDIR")
+        other = tempfile.mkdtemp(prefix="salvadoc-cli-test-", dir=shm)
+        self.addCleanup(shutil.rmtree, other, True)
+        source = self.copy_fixture("picture.doc")
+        existing = self.path("picture_repaired.doc")
+        for args, rc in ((["--out", self.work, source], 0),
+                         (["--out", self.work, source], 1),
+                         (["--force", "--out", self.work, source], 0)):
+            r = self.run_tool(*args, tmpdir=other)
+            self.assertEqual(rc, r.returncode, r.stdout)
+            self.assertEqual([], os.listdir(other))
+        self.assertEqual(cs.read_bytes(source)[512:], cs.read_bytes(existing)[512:])
+        self.assertEqual(["in", "picture_repaired.doc", "tmp"], sorted(os.listdir(self.work)))
+
+
+class CommandLine(ToolTestCase):
+    def test_exit_status(self):
+        good = self.copy_fixture("letter.doc")
+        cases = [
+            (["--out", self.path("o1"), good], 0),
+            (["--out", self.path("o2"), good, self.path("missing.doc")], 1),
+            (["--out", self.path("o3"), self.path("missing.doc")], 1),
+            ([], 2),
+            (["--force"], 2),
+            (["--bogus", good], 2),
+            (["--out"], 2),
+            ([good, "--suffix"], 2),
+        ]
+        for args, rc in cases:
+            for d in ("o1", "o2", "o3"):
+                os.makedirs(self.path(d), exist_ok=True)
+            with self.subTest(args=args):
+                r = self.run_tool(*args)
+                self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
+                if rc == 2:
+                    self.assertEqual("", r.stdout)
+                    self.assertIn("usage: salvadoc-repair", r.stderr)
+
+    def test_help(self):
+        r = self.run_tool("--help")
+        self.assertEqual(0, r.returncode)
+        self.assertTrue(r.stdout.startswith("usage: salvadoc-repair [--suffix TEXT] [--out DIR] "
+                                            "[--force] [--explain] FILE..."), r.stdout)
+        self.assertIn('"_repaired"', r.stdout)
+        self.assertEqual("", r.stderr)
+
+    def test_options_after_files_and_double_dash(self):
+        source = self.copy_fixture("letter.doc", "-dash.doc")
+        r = self.run_tool("--out", self.work, "--suffix=_x", "--", source.replace(self.work + "/", ""))
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        r = self.run_tool("in/-dash.doc", "--suffix", "_y", "--out", self.work)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual(["-dash_x.doc", "-dash_y.doc"],
+                         sorted(n for n in os.listdir(self.work) if n.endswith(".doc")))
+
+
+class Explain(ToolTestCase):
+    def test_lists_every_changed_field(self):
+        source = cs.SAMPLE
+        r = self.run_tool("--explain", "--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual([
+            "%s: Repaired" % self.path("damaged_repaired.doc"),
+            "  Header Signature: 00 00 00 00 00 00 00 00 -> D0 CF 11 E0 A1 B1 1A E1",
+            "  Minor Version: 0x003B -> 0x003E",
+            "  Byte Order: 0x0000 -> 0xFFFE",
+            "  Number of FAT Sectors: 0 -> 1",
+            "  First Mini FAT Sector Location: ENDOFCHAIN -> 2",
+            "  Number of Mini FAT Sectors: 7 -> 1",
+            "  Number of DIFAT Sectors: 3 -> 0",
+            "  DIFAT[0]: 3735928559 -> 0",
+        ], r.stdout.splitlines())
+
+    def test_names_difat_entries_and_locations(self):
+        # A text sector in DIFAT[0] makes the repair refill the DIFAT.
+        data = bytearray(cs.read_bytes(cs.fixture("report.doc")))
+        cs.set32(data, cs.difat(0), 5)
+        cs.set32(data, cs.FIRST_DIRECTORY_SECTOR, 0xFFFFFFFF)
+        source = self.path("report.doc")
+        cs.write_bytes(source, bytes(data))
+        r = self.run_tool("--explain", "--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        fields = r.stdout.splitlines()[1:]
+        self.assertIn("  First Directory Sector Location: FREESECT -> 1", fields)
+        self.assertIn("  DIFAT[0]: 5 -> 0", fields)
+        self.assertIn("  DIFAT[1]: 128 -> 2", fields)
+
+    def test_quiet_without_the_option(self):
+        source = self.copy_fixture("letter.doc")
+        r = self.run_tool("--out", self.work, source)
+        self.assertEqual(["%s: Repaired" % self.path("letter_repaired.doc")], r.stdout.splitlines())
+
+
+if __name__ == "__main__":
+    cs.main()
