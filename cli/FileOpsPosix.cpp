@@ -209,8 +209,10 @@ void GuardTempFolder(const CString& folder, const CString& file)
     static bool installed = false;
     if (!installed) {
         installed = true;
+        // A signal the caller ignores (SIGINT in a background job) stays ignored.
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            signal(sig, OnFatalSignal);
+            if (signal(sig, OnFatalSignal) == SIG_IGN)
+                signal(sig, SIG_IGN);
     }
     s_bGuardArmed = 0;
     if (folder.IsEmpty() || folder.GetLength() >= (int)sizeof s_szGuardFolder

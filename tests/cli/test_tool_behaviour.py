@@ -6,8 +6,10 @@ import os
 import resource
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -194,6 +196,42 @@ class TemporaryFolder(ToolTestCase):
             self.assertEqual([], os.listdir(other))
         self.assertEqual(cs.read_bytes(source)[512:], cs.read_bytes(existing)[512:])
         self.assertEqual(["in", "picture_repaired.doc", "tmp"], sorted(os.listdir(self.work)))
+
+
+    def test_interrupted_run_removes_its_copy(self):
+        # A pipe as input holds the tool inside its copy, with the copy
+        # half written in TMPDIR, until the signal comes.
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=sig):
+                fifo = self.path("slow-%d.doc" % sig)
+                os.mkfifo(fifo)
+                env = dict(os.environ, TMPDIR=self.tmpdir)
+                tool = subprocess.Popen([cs.TOOL, "--out", self.work, fifo], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+                try:
+                    with open(fifo, "wb") as writer:
+                        writer.write(b"x" * 1000)
+                        writer.flush()
+                        self.assertTrue(self.wait_for_copy(), "no copy appeared in TMPDIR")
+                        tool.send_signal(sig)
+                        self.assertEqual(-sig, tool.wait(timeout=30))
+                finally:
+                    if tool.poll() is None:
+                        tool.kill()
+                        tool.wait()
+                self.assertEqual([], os.listdir(self.tmpdir))
+                self.assertFalse(os.path.exists(self.path("slow-%d_repaired.doc" % sig)))
+
+    def wait_for_copy(self):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            for folder in os.listdir(self.tmpdir):
+                inside = os.path.join(self.tmpdir, folder)
+                if os.path.isdir(inside) and os.listdir(inside):
+                    return True
+            time.sleep(0.01)
+        return False
 
 
 class CommandLine(ToolTestCase):
