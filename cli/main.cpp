@@ -117,6 +117,8 @@ int main(int argc, char** argv)
             printf("%s: Repaired\n", (const char*)outcome.m_strOutPath);
             for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
                 printf("  %s\n", (const char*)outcome.m_changes.GetNext(pos));
+            if (options.m_bExplain && outcome.m_changes.IsEmpty())
+                printf("  no header field changed\n");
         } else {
             printf("%s: failed: %s\n", file, (const char*)outcome.m_strReason);
             status = EXIT_SOME_FAILED;

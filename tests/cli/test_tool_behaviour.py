@@ -306,6 +306,17 @@ class Explain(ToolTestCase):
         self.assertIn("  DIFAT[0]: 5 -> 0", fields)
         self.assertIn("  DIFAT[1]: 128 -> 2", fields)
 
+    def test_says_so_when_nothing_changed(self):
+        # A file the repair already rebuilt comes out as it went in.
+        source = self.copy_fixture("letter.doc")
+        os.mkdir(self.path("once"))
+        self.assertEqual(0, self.run_tool("--out", self.path("once"), source).returncode)
+        again = self.path("once", "letter_repaired.doc")
+        r = self.run_tool("--explain", "--suffix", "_again", "--out", self.work, again)
+        self.assertEqual(["%s: Repaired" % self.path("letter_repaired_again.doc"),
+                          "  no header field changed"], r.stdout.splitlines())
+        self.assertEqual(cs.read_bytes(again), cs.read_bytes(self.path("letter_repaired_again.doc")))
+
     def test_quiet_without_the_option(self):
         source = self.copy_fixture("letter.doc")
         r = self.run_tool("--out", self.work, source)
