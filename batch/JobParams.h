@@ -1,0 +1,15 @@
+// The record that starts a batch job. The view fills it, the job's thread
+// owns it from its first instruction and deletes it after its last
+// notification.
+#pragma once
+
+#include "Strings.h"
+
+class CWnd;
+
+struct JobParams {
+    CWnd* pView;             // receives the notifications; not owned
+    CStringList* pQueue;     // the queue the job walks; not owned
+    CString strSuffix;       // save job: the suffix when the job started
+    CString strSaveFolder;   // save job: the save folder when the job started
+};

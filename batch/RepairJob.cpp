@@ -1,0 +1,112 @@
+// RepairThreadProc: one copy and one header repair per queue entry, each
+// item reported to the view by synchronous notifications.
+#include "RepairJob.h"
+
+#include "Files.h"
+#include "HeaderRepair.h"
+#include "JobParams.h"
+#include "Messages.h"
+#include "TempCopy.h"
+#include "Window.h"
+
+void (*g_pfnRepairCopy)(CFile& copy) = RepairCompoundHeader;
+
+namespace {
+
+const char kCaption[] = "Kelvaro Salvadoc";
+const char kCannotOpen[] = "Uable to Open File ";
+const char kCannotLoad[] = "Uable to Load File in memory";
+const char kPathTooLong[] = "Unable to copy the file: the path of the temporary folder is too long";
+const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
+
+const DWORD kPauseMs = 300;
+
+void Notify(HWND hView, WPARAM code, int nItem)
+{
+    ::SendMessageA(hView, WM_REPAIR_PROGRESS, code, (LPARAM)nItem);
+}
+
+// A failing close must not end the batch; the handle is gone either way.
+void CloseQuietly(CFile& file)
+{
+    try {
+        file.Close();
+    } catch (const CFileException&) {
+    }
+}
+
+// Works on one entry. When the item succeeds it writes the entry and sends
+// PROGRESS_OK itself, since the copy must still be open then, and returns
+// null; otherwise it returns the text of the box to show.
+const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& temp)
+{
+    CString strSource = entry;
+    CString strName;
+    {
+        CFile source;
+        if (!source.Open(strSource, CFile::modeReadWrite))
+            return kCannotOpen;
+        strName = source.GetFileName();
+        CloseQuietly(source);
+    }
+
+    CString strFolder, strCopy;
+    switch (temp.MakeCopyPath(strName, strFolder, strCopy)) {
+    case TEMP_COPY_OK: break;
+    case TEMP_COPY_TOO_LONG: return kPathTooLong;
+    default: return kCannotLoad;
+    }
+    if (!::CopyFileA(strSource, strCopy, FALSE)) {
+        CTempCopyFolder::Discard(strFolder, strCopy);
+        return kCannotLoad;
+    }
+
+    CFile copy;
+    if (!copy.Open(strCopy, CFile::modeReadWrite)) {
+        CTempCopyFolder::Discard(strFolder, strCopy);
+        return kCannotOpen;
+    }
+    // A seek, read or write of the copy that fails raises a file exception
+    // in the engine. It fails this item only: the half-repaired copy is
+    // dropped, and the batch goes on.
+    try {
+        g_pfnRepairCopy(copy);
+    } catch (const CFileException&) {
+        CloseQuietly(copy);
+        CTempCopyFolder::Discard(strFolder, strCopy);
+        return kCannotRepair;
+    }
+
+    ::Sleep(kPauseMs);
+    entry = strCopy;
+    Notify(hView, PROGRESS_OK, nItem);
+    ::Sleep(kPauseMs);
+    CloseQuietly(copy);
+    return nullptr;
+}
+
+}  // namespace
+
+UINT RepairThreadProc(LPVOID pParam)
+{
+    JobParams* pParams = static_cast<JobParams*>(pParam);
+    HWND hView = pParams->pView->GetSafeHwnd();
+    CStringList& queue = *pParams->pQueue;
+
+    CTempCopyFolder temp;
+    const int nCount = queue.GetCount();
+    POSITION pos = queue.GetHeadPosition();
+    for (int i = 0; i < nCount && pos; ++i) {
+        CString& entry = queue.GetNext(pos);
+        Notify(hView, PROGRESS_BEGIN_REPAIR, i);
+        if (const char* pszText = RepairItem(entry, i, hView, temp)) {
+            ::MessageBoxA(nullptr, pszText, kCaption, MB_ICONINFORMATION);
+            entry = "FAIL";
+            Notify(hView, PROGRESS_FAILED, i);
+        }
+    }
+
+    Notify(hView, PROGRESS_DONE, 0);
+    delete pParams;
+    return 1;
+}
