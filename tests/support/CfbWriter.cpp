@@ -142,7 +142,8 @@ CfbImage WriteCompoundFile(const std::vector<CfbStream>& streams, const CfbLayou
     }
     CfbImage img;
     std::vector<uint32_t> streamStart(nStreams, ENDOFCHAIN);
-    std::vector<std::vector<uint32_t>> streamSectors(nStreams);
+    std::vector<std::vector<uint32_t>>& streamSectors = img.streamSectors;
+    streamSectors.assign(nStreams, {});
     uint32_t next = 0;
     auto Take = [&next](uint32_t count, std::vector<uint32_t>& into) {
         for (uint32_t i = 0; i < count; i++)

@@ -34,6 +34,7 @@ struct CfbImage {
     std::vector<uint32_t> miniFatSectors;
     std::vector<uint32_t> directorySectors;
     std::vector<uint32_t> miniStreamSectors;
+    std::vector<std::vector<uint32_t>> streamSectors;   // per stream; empty when in the mini stream
     uint32_t SectorCount() const { return (uint32_t)(bytes.size() / 512 - 1); }
 };
 
