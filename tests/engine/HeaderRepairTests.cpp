@@ -2,9 +2,12 @@
 // its variants, and one case for each way a field is re-derived. Every
 // case states the whole header it expects; bytes past 512 must not move.
 #include "EngineTestFiles.h"
+#include "HeaderRepair.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -120,6 +123,34 @@ void NothingFoundOutcome(Bytes& h, uint32_t nFat)
     Put(h, OFS_FIRST_DIR_SECTOR, MINUS_ONE);
 }
 
+// Sectors: 0 all FREESECT, 1 a FAT-looking run of entries 200.. that
+// estimates 2, 2 text, 3 all FREESECT, 4 text; n = 6. DIFAT entry 0 and
+// the mini FAT location both hold v, entry 1 holds 3.
+Bytes RangeTestFile(uint32_t v)
+{
+    Bytes h = BlankHeader();
+    SetDifatEntry(h, 0, v);
+    SetDifatEntry(h, 1, 3);
+    SetLe32(h, OFS_NUM_FAT_SECTORS, 1);
+    SetLe32(h, OFS_NUM_MINIFAT, 1);
+    SetLe32(h, OFS_FIRST_MINIFAT, v);
+    SetLe32(h, OFS_FIRST_DIR_SECTOR, ENDOFCHAIN);
+    SetLe32(h, OFS_FIRST_DIFAT, ENDOFCHAIN);
+    std::vector<uint32_t> run;
+    for (uint32_t i = 0; i < 128; i++)
+        run.push_back(200 + i);
+    return FileOf(h, {FilledSector(0xFF), FatSectorOf(run), TextSector(2), FilledSector(0xFF),
+                      TextSector(4)});
+}
+
+void RangeTestOutcome(Bytes& h)
+{
+    Put(h, OFS_NUM_FAT_SECTORS, 2);   // k = 2
+    Put(h, OFS_NUM_MINIFAT, 3 - 2);   // F = 3: sectors 0, 1 and 3
+    Put(h, OFS_FIRST_DIR_SECTOR, MINUS_ONE);
+    Put(h, OFS_NUM_DIFAT, 0);
+}
+
 const RepairCase kRepairCases[] = {
     {"worked_example", WorkedExampleFile, WorkedExampleOutcome},
     {"worked_example_mini_fat_at_text_sector_5",
@@ -180,6 +211,39 @@ const RepairCase kRepairCases[] = {
          return b;
      },
      [](Bytes& h) { Put(h, OFS_FIRST_DIR_SECTOR, 36); }},
+    // Sectors 40 and 41 pass the range test (n = 41) but lie past the end
+    // of the file: they are judged as zeros, not as the sector read before.
+    {"mini_fat_location_past_the_end",
+     [] {
+         Bytes b = SoundWorkedExample();
+         SetLe32(b, OFS_FIRST_MINIFAT, 41);
+         return b;
+     },
+     [](Bytes& h) { Put(h, OFS_FIRST_MINIFAT, 35); }},
+    {"directory_location_past_the_end",
+     [] {
+         Bytes b = SoundWorkedExample();
+         SetLe32(b, OFS_FIRST_DIR_SECTOR, 40);
+         return b;
+     },
+     [](Bytes& h) { Put(h, OFS_FIRST_DIR_SECTOR, 36); }},
+    // n itself is in range: sector 6 lies past the end and reads as zeros,
+    // so the DIFAT is refilled and the mini FAT found by the scan.
+    {"range_test_accepts_n", [] { return RangeTestFile(6); },
+     [](Bytes& h) {
+         RangeTestOutcome(h);
+         SetDifatEntry(h, 0, 0);
+         SetDifatEntry(h, 1, 0);   // all FREESECT estimates ordinal 1 too
+         Put(h, OFS_FIRST_MINIFAT, 3);
+     }},
+    // n + 1 is out of range: entry 0 becomes 0, a FAT-looking sector, so
+    // there is no refill; the mini FAT location becomes 1, FAT-looking too.
+    {"range_test_refuses_n_plus_1", [] { return RangeTestFile(7); },
+     [](Bytes& h) {
+         RangeTestOutcome(h);
+         SetDifatEntry(h, 0, 0);
+         Put(h, OFS_FIRST_MINIFAT, 1);
+     }},
     {"no_root_directory_sector",
      [] {
          Bytes b = SoundWorkedExample();
@@ -374,5 +438,50 @@ TEST_P(HeaderRepairTest, DerivesEveryField)
 
 INSTANTIATE_TEST_SUITE_P(Repair, HeaderRepairTest, testing::ValuesIn(kRepairCases),
                          [](const testing::TestParamInfo<RepairCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// The length is taken as a signed 32-bit count: a (sparse) file of 2 GiB
+// and 1 KB gives n of 0 or less, so the scans read nothing, while every
+// sector number up to 0xFFC00002 passes the range test as unsigned.
+TEST(HeaderRepairLength, TwoGigabytesAndMoreGiveNoScan)
+{
+    const unsigned long long nLength = (1ull << 31) + 1024;
+    Bytes h = BlankHeader();
+    SetDifatEntry(h, 0, 0xFFC00001u);   // in range, far past the end
+    SetLe32(h, OFS_NUM_FAT_SECTORS, 1);
+    SetLe32(h, OFS_FIRST_MINIFAT, 0);
+    SetLe32(h, OFS_FIRST_DIR_SECTOR, ENDOFCHAIN);
+    SetLe32(h, OFS_FIRST_DIFAT, ENDOFCHAIN);
+    Bytes start = FileOf(h, {FilledSector(0xFF)});   // sector 0 looks like the FAT
+    CTempFile temp(start);
+    std::error_code error;
+    std::filesystem::resize_file(temp.Path(), nLength, error);
+    if (error)
+        GTEST_SKIP() << "no sparse file of 2 GiB here: " << error.message();
+    {
+        CFile file;
+        temp.Open(file);
+        RepairCompoundHeader(file);
+        EXPECT_EQ(file.GetLength(), nLength);
+        file.Close();
+    }
+    Bytes after(1024);
+    {
+        std::ifstream in(temp.Path(), std::ios::binary);
+        in.read(reinterpret_cast<char*>(after.data()), 1024);
+    }
+    // Entry 0 names a sector past the end (zeros): the refill scans find
+    // nothing. Sector 0 is FAT-looking, so the mini FAT location stays 0.
+    EXPECT_EQ(DifatEntry(after, 0), MINUS_ONE);
+    EXPECT_EQ(DifatEntry(after, 1), FREESECT);
+    EXPECT_EQ(Le32(after, OFS_NUM_FAT_SECTORS), 1u);
+    EXPECT_EQ(Le32(after, OFS_NUM_MINIFAT), 0u - 1u);   // F = 0
+    EXPECT_EQ(Le32(after, OFS_FIRST_MINIFAT), 0u);
+    EXPECT_EQ(Le32(after, OFS_FIRST_DIR_SECTOR), MINUS_ONE);
+    EXPECT_TRUE(std::equal(start.begin() + 512, start.end(), after.begin() + 512));
+}
 
 }  // namespace
