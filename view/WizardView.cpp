@@ -1,0 +1,97 @@
+// CWizardView: construction, the message map, and the creation of the
+// view window with its children.
+#include "WizardView.h"
+#include "Messages.h"
+#include "resource.h"
+
+BOOL CWizardView::s_bStartJobs = TRUE;
+
+BEGIN_MESSAGE_MAP(CWizardView, CWnd)
+    ON_WM_PAINT()
+    ON_WM_ERASEBKGND()
+    ON_COMMAND(ID_FILE_ADD, OnFileAdd)
+    ON_COMMAND(ID_FILE_REMOVE_SELECTED, OnFileRemoveSelected)
+    ON_COMMAND(ID_FILE_REMOVE_ALL, OnFileRemoveAll)
+    ON_COMMAND(ID_TOOL_REPAIR, OnToolRepair)
+    ON_COMMAND(ID_TOOL_SAVE, OnToolSave)
+    ON_COMMAND(ID_TOOL_SETTINGS, OnToolSettings)
+    ON_COMMAND_RANGE(200, 204, OnWizardButton)
+    ON_MESSAGE(WM_REPAIR_PROGRESS, OnRepairProgress)
+    ON_MESSAGE(WM_SAVE_PROGRESS, OnSaveProgress)
+END_MESSAGE_MAP()
+
+CWizardView::CWizardView()
+    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT)
+{
+    LoadSettings();
+}
+
+CWizardView::~CWizardView()
+{
+    SaveSettings();
+}
+
+BOOL CWizardView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.style &= ~WS_BORDER;
+    cs.dwExStyle |= WS_EX_CLIENTEDGE;
+    // The brush is never used: OnEraseBkgnd paints the gradient.
+    cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                       ::LoadCursorA(nullptr, IDC_ARROW),
+                                       (HBRUSH)(COLOR_WINDOW + 1), nullptr);
+    return TRUE;
+}
+
+// The four columns of a list; only the last one differs between the lists.
+static void InsertListColumns(CListCtrl& list, LPCTSTR lpszLastColumn)
+{
+    list.InsertColumn(0, "File Name", LVCFMT_LEFT, 200, -1);
+    list.InsertColumn(1, "File Location", LVCFMT_LEFT, 300, -1);
+    list.InsertColumn(2, "File Size", LVCFMT_LEFT, 100, -1);
+    list.InsertColumn(3, lpszLastColumn, LVCFMT_LEFT, 100, -1);
+}
+
+BOOL CWizardView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                         const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+{
+    if (!CWnd::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
+        return FALSE;
+
+    // Every child starts with an empty rectangle; LayoutControls places it.
+    // The visible ones are exactly those of stage 0.
+    const CRect rcEmpty(0, 0, 0, 0);
+    const DWORD dwChecked = LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES;
+
+    m_listSource.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, rcEmpty, this, 1);
+    m_listSource.SetExtendedStyle(dwChecked);
+    InsertListColumns(m_listSource, "Creation Time");
+
+    m_listRepaired.Create(WS_CHILD | WS_BORDER | LVS_REPORT, rcEmpty, this, 1);
+    m_listRepaired.SetExtendedStyle(dwChecked);
+    InsertListColumns(m_listRepaired, "Status");
+
+    m_listSaved.Create(WS_CHILD | WS_BORDER | LVS_REPORT, rcEmpty, this, 1);
+    m_listSaved.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    InsertListColumns(m_listSaved, "Status");
+
+    m_progress.Create(WS_CHILD | WS_BORDER, rcEmpty, this, 1);
+
+    m_btnNext.Create("Next", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, rcEmpty, this, IDC_NEXT);
+    m_btnNext.LoadBitmaps(IDB_NEXT_UP, IDB_NEXT_DOWN);
+    m_btnPrevious.Create("Previous", WS_CHILD | BS_OWNERDRAW, rcEmpty, this, IDC_PREVIOUS);
+    m_btnPrevious.LoadBitmaps(IDB_PREVIOUS_UP, IDB_PREVIOUS_DOWN);
+    m_btnFinished.Create("Finished", WS_CHILD | BS_OWNERDRAW, rcEmpty, this, IDC_FINISHED);
+    m_btnFinished.LoadBitmaps(IDB_FINISHED_UP, IDB_FINISHED_DOWN);
+
+    // No text of its own: OnPaint draws the label "Select All " beside it.
+    m_chkSelectAll.Create("", WS_CHILD | WS_VISIBLE | BS_FLAT | BS_AUTOCHECKBOX, rcEmpty, this,
+                          IDC_SELECT_ALL);
+    return TRUE;
+}
+
+int CWizardView::ShowMessage(LPCTSTR lpszText, UINT nType)
+{
+    return MessageBox(lpszText, SALVADOC_CAPTION, nType);
+}
