@@ -56,6 +56,12 @@ public:
     // stage machine clear this to look at those stages without a job;
     // the program never touches it.
     static BOOL s_bStartJobs;
+    // How StartRepairJob starts its thread: AfxBeginThread. Tests put a
+    // starter here that fails, to see the view come out of stage 1.
+    static CWinThread* (*s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    // A job runs (stage 1 or 3): it reports to the view and walks its
+    // queue until it ends, so the view must not go away meanwhile.
+    BOOL IsBatchRunning() const;
 
     CListCtrl m_listSource;
     CListCtrl m_listRepaired;
