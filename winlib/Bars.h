@@ -74,8 +74,10 @@ public:
     int GetButtonCount() const { return (int)SendMessage(TB_BUTTONCOUNT); }
     BOOL GetButton(int nIndex, LPTBBUTTON lpButton) const { return (BOOL)SendMessage(TB_GETBUTTON, nIndex, (LPARAM)lpButton); }
     BOOL GetItemRect(int nIndex, LPRECT lpRect) const { return (BOOL)SendMessage(TB_GETITEMRECT, nIndex, (LPARAM)lpRect); }
-    CImageList* SetImageList(CImageList* pImageList);
-    CImageList* SetHotImageList(CImageList* pImageList);
+    // The toolbar uses the list from now on (it does not copy it); each
+    // returns the list used before.
+    HIMAGELIST SetImageList(CImageList* pImageList);
+    HIMAGELIST SetHotImageList(CImageList* pImageList);
     HIMAGELIST GetImageList() const { return (HIMAGELIST)SendMessage(TB_GETIMAGELIST); }
     HIMAGELIST GetHotImageList() const { return (HIMAGELIST)SendMessage(TB_GETHOTIMAGELIST); }
     int GetHotItem() const { return (int)SendMessage(TB_GETHOTITEM); }
@@ -129,6 +131,8 @@ public:
 
 protected:
     HBITMAP m_hbmImageWell = nullptr;   // the bitmap of LoadBitmap, owned
+    CSize m_sizeButton = CSize(23, 22); // the control's defaults until SetSizes
+    CSize m_sizeImage = CSize(16, 15);
     mutable CToolBarCtrl m_ctrl;        // a second view of the same window
 };
 
@@ -174,7 +178,7 @@ public:
     UINT GetItemID(int nIndex) const;
     void GetItemRect(int nIndex, LPRECT lpRect) const;
     BOOL SetPaneText(int nIndex, LPCTSTR lpszNewText, BOOL bUpdate = TRUE);
-    // The pane's text, empty while the pane is disabled (as drawn).
+    // The pane's text as set (a disabled pane keeps it but shows nothing).
     CString GetPaneText(int nIndex) const;
     void GetPaneText(int nIndex, CString& rString) const { rString = GetPaneText(nIndex); }
     void GetPaneInfo(int nIndex, UINT& nID, UINT& nStyle, int& cxWidth) const;

@@ -145,7 +145,8 @@ public:
     int GetNextItem(int nItem, int nFlags) const { return (int)SendMessage(LVM_GETNEXTITEM, nItem, MAKELPARAM(nFlags, 0)); }
     UINT GetSelectedCount() const { return (UINT)SendMessage(LVM_GETSELECTEDCOUNT); }
     BOOL EnsureVisible(int nItem, BOOL bPartialOK) { return (BOOL)SendMessage(LVM_ENSUREVISIBLE, nItem, bPartialOK); }
-    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // Returns the image list used before.
+    HIMAGELIST SetImageList(CImageList* pImageList, int nImageListType);
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
 };
 

@@ -78,6 +78,7 @@ protected:
 
     void OnInitMenuPopup(HMENU hMenu);
     DWORD m_dwFrameStyle = 0;                   // FWS_ bits
+    BOOL m_bInRecalcLayout = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -21,7 +21,8 @@ public:
     HGDIOBJ Detach() { HGDIOBJ h = m_hObject; m_hObject = nullptr; return h; }
     BOOL DeleteObject();
     int GetObject(int nCount, LPVOID lpObject) const { return ::GetObjectA(m_hObject, nCount, lpObject); }
-    BOOL CreateStockObject(int nIndex) { return Attach(::GetStockObject(nIndex)) && (m_bStock = TRUE); }
+    // A stock object: used, never deleted.
+    BOOL CreateStockObject(int nIndex);
 
     static CGdiObject* FromHandle(HGDIOBJ hObject);
 
@@ -46,7 +47,7 @@ public:
     CBrush() {}
     explicit CBrush(COLORREF crColor) { CreateSolidBrush(crColor); }
     BOOL CreateSolidBrush(COLORREF crColor) { return Attach(::CreateSolidBrush(crColor)); }
-    BOOL CreateSysColorBrush(int nIndex) { return Attach(::GetSysColorBrush(nIndex)) && (m_bStock = TRUE); }
+    BOOL CreateSysColorBrush(int nIndex);
     operator HBRUSH() const { return (HBRUSH)m_hObject; }
     static CBrush* FromHandle(HBRUSH hBrush);
 };
@@ -103,7 +104,9 @@ public:
     HDC m_hAttribDC = nullptr;
 
     CDC() {}
-    virtual ~CDC();   // deletes a DC it made (CreateCompatibleDC); attached DCs are only let go
+    // Deletes the DC it holds (made by CreateCompatibleDC, or attached);
+    // Detach first to keep it.
+    virtual ~CDC();
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const;
 
@@ -166,9 +169,6 @@ public:
     BOOL Rectangle(LPCRECT lpRect) { return Rectangle(lpRect->left, lpRect->top, lpRect->right, lpRect->bottom); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
     COLORREF SetPixel(int x, int y, COLORREF crColor) { return ::SetPixel(m_hDC, x, y, crColor); }
-
-protected:
-    BOOL m_bOwnsDC = FALSE;   // made by CreateCompatibleDC
 };
 
 // BeginPaint / EndPaint for the lifetime of the object.

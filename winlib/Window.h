@@ -253,16 +253,17 @@ template <class TPmf> inline TPmf AfxPmsgAs(AFX_PMSG pmsg)
 #define ON_UPDATE_COMMAND_UI(id, memberFxn) \
     { WM_COMMAND, (UINT)CN_UPDATE_COMMAND_UI, (UINT)(id), (UINT)(id), AfxSig_cmd_ui, \
       AFX_WNDHANDLER(void (CCmdTarget::*)(CCmdUI*), &ThisClass::memberFxn) },
+// Notification codes are kept as their low word, as OnCmdMsg compares them.
 #define ON_CONTROL(wNotifyCode, id, memberFxn) \
-    { WM_COMMAND, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_cmd_v, \
+    { WM_COMMAND, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_cmd_v, \
       static_cast<AFX_PMSG>(&ThisClass::memberFxn) },
 #define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
 #define ON_NOTIFY(wNotifyCode, id, memberFxn) \
-    { WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_notify, \
+    { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), AfxSig_notify, \
       AFX_WNDHANDLER(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::memberFxn) },
 #define ON_NOTIFY_RANGE(wNotifyCode, id, idLast, memberFxn) \
-    { WM_NOTIFY, (UINT)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_notify_w, \
+    { WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), AfxSig_notify_w, \
       AFX_WNDHANDLER(void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), &ThisClass::memberFxn) },
 
 // ---------------------------------------------------------------------------
