@@ -6,7 +6,7 @@ void CWizardView::OnFileAdd()
 {
     switch (m_nStage) {
     case STAGE_SELECT:
-        // The open dialog and the new rows come with the file lists.
+        AddPickedFiles();
         break;
     case STAGE_REPAIRED:
         ShowMessage("File(s) can not be added to repaired file(s) list", MB_ICONWARNING);
@@ -24,7 +24,7 @@ void CWizardView::OnFileRemoveSelected()
 {
     switch (m_nStage) {
     case STAGE_SELECT:
-        // Removing the ticked rows comes with the file lists.
+        RemoveTickedSourceRows();
         break;
     case STAGE_REPAIRED:
         ShowMessage("File(s) can not be  removed from repaired file(s) list ", MB_ICONWARNING);
@@ -40,7 +40,7 @@ void CWizardView::OnFileRemoveSelected()
 void CWizardView::OnFileRemoveAll()
 {
     if (m_nStage == STAGE_SELECT) {
-        // Emptying the source list comes with the file lists.
+        RemoveAllSourceRows();
         return;
     }
     ShowMessage("You Cannot DeleteFile Form Save or Saved List", MB_ICONWARNING);

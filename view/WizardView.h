@@ -47,6 +47,10 @@ public:
 
     // File lists: whether a row of the source list holds this full path.
     BOOL IsAlreadyListed(const CString& strPath);
+    // The stage-0 work of Add File, Remove Selected and Remove All.
+    void AddPickedFiles();
+    void RemoveTickedSourceRows();
+    void RemoveAllSourceRows();
 
     // Settings, kept in the registry between runs.
     void LoadSettings();

@@ -1,6 +1,5 @@
 // Members of the view that later work fills in: the save batch, the
-// Setting dialog and the settings store, the duplicate rule of the file
-// lists. Until then they do nothing.
+// Setting dialog and the settings store. Until then they do nothing.
 #include "WizardView.h"
 
 // Filled in by later work (the save batch).
@@ -22,12 +21,6 @@ LRESULT CWizardView::OnSaveProgress(WPARAM, LPARAM)
 // Filled in by later work (the Setting dialog).
 void CWizardView::OnToolSettings()
 {
-}
-
-// Filled in by later work (the file lists).
-BOOL CWizardView::IsAlreadyListed(const CString&)
-{
-    return FALSE;
 }
 
 // Filled in by later work (the settings store).
