@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the Windows program and opens Salvadoc under
+# Wine. Without a display it starts a virtual one, waits for the window,
+# saves a capture of it to build/start-capture.bmp, says so and closes the
+# program again.
+set -eu
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+top=$PWD
+title="Kelvaro Salvadoc Version 5.0.1"
+exe=$top/build/win32/app/Salvadoc.exe
+capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
+capture=$top/build/start-capture.bmp
+
+# Inside the virtual display: start, capture, close.
+if [ "${1:-}" = "--capture" ]; then
+  # Closing asks the shell to open the maker's web page; with nobody to
+  # read it, Wine's browser launcher stays off in this run.
+  export WINEDLLOVERRIDES="mscoree,mshtml,winebrowser.exe="
+  rm -f "$capture"
+  scripts/wine-run "$exe" >/dev/null 2>&1 &
+  pid=$!
+  status=0
+  # Wine's drive Z: is the Unix root.
+  scripts/wine-run "$capture_tool" "$title" "Z:${capture//\//\\}" \
+    --wait 60 --settle 3000 --close || status=$?
+  # Give the program a moment to close as a user closes it, then make sure.
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  exit $status
+fi
+
+scripts/bootstrap.sh
+cmake --preset win32 >/dev/null
+cmake --build --preset win32 -j 2 --target Salvadoc salvadoc_capture
+scripts/wine-prefix
+
+if [ -n "${DISPLAY:-}" ]; then
+  echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."
+  exec scripts/wine-run "$exe"
+fi
+
+echo "There is no display (DISPLAY is not set): starting a virtual one to open Salvadoc in."
+if xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --capture && [ -s "$capture" ]; then
+  echo "Salvadoc started; a capture of its window is saved in ${capture#$top/}."
+  echo "With a display (an X session, or ssh -X) scripts/start.sh opens the window itself."
+else
+  echo "Salvadoc did not show its window in the virtual display; no capture was saved." >&2
+  exit 1
+fi
