@@ -1,0 +1,149 @@
+#include "JobRecorder.h"
+
+#include "JobParams.h"
+#include "Messages.h"
+#include "RepairJob.h"
+
+#include <cstring>
+
+namespace {
+
+const char kClassName[] = "SalvadocJobRecorder";
+
+// True when a file exists and another handle cannot open it for reading,
+// whatever sharing it offers: someone holds it open without sharing.
+bool HeldOpen(const std::string& path)
+{
+    if (path.empty() || path == "FAIL")
+        return false;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+DWORD WINAPI JobThread(LPVOID p)
+{
+    return RepairThreadProc(p);
+}
+
+}  // namespace
+
+CJobRecorder::CJobRecorder()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = WndProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = kClassName;
+    RegisterClassA(&wc);   // fails harmlessly when already registered
+    HWND hWnd = CreateWindowExA(0, kClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, (LONG_PTR)this);
+    m_wnd.m_hWnd = hWnd;
+    QueryPerformanceFrequency(&m_freq);
+}
+
+CJobRecorder::~CJobRecorder()
+{
+    HWND hWnd = m_wnd.m_hWnd;
+    m_wnd.m_hWnd = nullptr;
+    DestroyWindow(hWnd);
+}
+
+long CJobRecorder::Run(CStringList& queue, DWORD timeoutMs)
+{
+    m_pQueue = &queue;
+    notices.clear();
+    m_boxLastSeenMs = -1;
+    JobParams* p = new JobParams{&m_wnd, &queue, "", ""};
+    QueryPerformanceCounter(&m_start);
+    HANDLE hThread = CreateThread(nullptr, 0, JobThread, p, 0, &jobThreadId);
+    const DWORD deadline = GetTickCount() + timeoutMs;
+    for (;;) {
+        // Wakes every few milliseconds to note the job's message boxes.
+        DWORD r = MsgWaitForMultipleObjects(1, &hThread, FALSE, 5, QS_ALLINPUT);
+        if (r == WAIT_OBJECT_0)
+            break;
+        if ((LONG)(GetTickCount() - deadline) > 0) {
+            CloseHandle(hThread);
+            return -1;
+        }
+        LookForBoxes();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    DWORD code = 0;
+    GetExitCodeThread(hThread, &code);
+    CloseHandle(hThread);
+    return (long)code;
+}
+
+double CJobRecorder::Now() const
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return 1000.0 * (double)(now.QuadPart - m_start.QuadPart) / (double)m_freq.QuadPart;
+}
+
+static BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    char cls[16] = {0};
+    GetClassNameA(hWnd, cls, sizeof cls);
+    if (strcmp(cls, "#32770") == 0) {
+        *(bool*)lParam = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CJobRecorder::LookForBoxes()
+{
+    bool found = false;
+    EnumThreadWindows(jobThreadId, FindBox, (LPARAM)&found);
+    if (found)
+        m_boxLastSeenMs = Now();
+}
+
+void CJobRecorder::Record(WPARAM code, int item)
+{
+    Notice n;
+    n.code = code;
+    n.item = item;
+    n.ms = Now();
+    n.boxLastSeenMs = m_boxLastSeenMs;
+    m_boxLastSeenMs = -1;
+    n.allCopiesClosed = true;
+    POSITION pos = m_pQueue->FindIndex(item);
+    n.entry = pos ? std::string(m_pQueue->GetAt(pos)) : std::string();
+    n.entryHeld = HeldOpen(n.entry);
+    if (code == PROGRESS_DONE) {
+        for (POSITION q = m_pQueue->GetHeadPosition(); q;)
+            if (HeldOpen(std::string(m_pQueue->GetNext(q))))
+                n.allCopiesClosed = false;
+    }
+    notices.push_back(n);
+}
+
+LRESULT CALLBACK CJobRecorder::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_REPAIR_PROGRESS) {
+        if (CJobRecorder* self = (CJobRecorder*)GetWindowLongPtrA(hWnd, GWLP_USERDATA))
+            self->Record(wParam, (int)lParam);
+        return 0;
+    }
+    return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const Notice& n : notices)
+        out.push_back({(int)n.code, n.item});
+    return out;
+}

@@ -1,0 +1,53 @@
+// A plain hidden window that stands in for the view: it receives the repair
+// job's notifications and records each one with the queue entry of its item
+// as it is at that moment.
+#pragma once
+
+#include "Strings.h"
+#include "Window.h"
+
+#include <string>
+#include <vector>
+
+struct Notice {
+    WPARAM code;
+    int item;
+    std::string entry;    // the item's queue entry when the notice arrived
+    double ms;            // since the job was started
+    bool entryHeld;       // the entry names a file that no other handle can open now
+    bool allCopiesClosed; // PROGRESS_DONE: every copy named in the queue can be opened
+    double boxLastSeenMs; // when a box of the job's thread last existed since the
+                          // notice before, or -1 (it outlives its hiding: under
+                          // Wine without a window manager taking it down takes
+                          // a while, and MessageBoxA returns only then)
+};
+
+class CJobRecorder {
+public:
+    CJobRecorder();
+    ~CJobRecorder();
+    CJobRecorder(const CJobRecorder&) = delete;
+    CJobRecorder& operator=(const CJobRecorder&) = delete;
+
+    // Starts RepairThreadProc over queue on a thread of its own and handles
+    // its notifications here until the thread has ended (at most timeoutMs).
+    // Returns the thread's exit code, or -1 when it did not end in time.
+    long Run(CStringList& queue, DWORD timeoutMs = 60000);
+
+    std::vector<Notice> notices;
+    DWORD jobThreadId = 0;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+    void Record(WPARAM code, int item);
+    double Now() const;
+    void LookForBoxes();
+
+    CWnd m_wnd;
+    CStringList* m_pQueue = nullptr;
+    LARGE_INTEGER m_start = {}, m_freq = {};
+    double m_boxLastSeenMs = -1;
+};
+
+// (code, item) pairs, for comparing a run's order with the expected one.
+std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices);

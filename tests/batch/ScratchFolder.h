@@ -1,0 +1,47 @@
+// Files and folders for the job tests: a fresh folder per test under the
+// real temporary folder, removed with everything in it at the end, and the
+// temporary folder the job sees (TMP and TEMP) pointed into it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+typedef std::string Bytes;
+
+Bytes ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const Bytes& bytes);
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+void MakeFolder(const std::string& path);
+// Every file below folder, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder);
+void RemoveTree(const std::string& path);
+
+class CScratchFolder {
+public:
+    explicit CScratchFolder(const std::string& name);
+    ~CScratchFolder();
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+
+    // The folder's path with a trailing backslash, then rel.
+    std::string Path(const std::string& rel = "") const { return m_root + rel; }
+    // Writes a file (making its folders) and gives its full path.
+    std::string Put(const std::string& rel, const Bytes& bytes);
+
+private:
+    std::string m_root;
+};
+
+// Points TMP and TEMP at another folder for the lifetime of the object.
+class CTempFolderOverride {
+public:
+    explicit CTempFolderOverride(const std::string& folder);
+    ~CTempFolderOverride();
+    CTempFolderOverride(const CTempFolderOverride&) = delete;
+    CTempFolderOverride& operator=(const CTempFolderOverride&) = delete;
+
+private:
+    std::string m_oldTmp, m_oldTemp;
+    bool m_hadTmp, m_hadTemp;
+};
