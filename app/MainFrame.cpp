@@ -64,9 +64,13 @@ void CMainFrame::OnClose()
 {
     // Every way of closing passes here: the close box, the system menu,
     // Alt+F4 and File, Exit. A failed shell call is not reported.
-    // While a repair or save job runs the window still closes at once;
-    // keeping the view alive until the job has ended belongs to the batch
-    // control.
+    // A running job reports to the view and walks its queue until it ends;
+    // closing now would destroy both under it. The job cannot be stopped
+    // and ends by itself, so the user is asked to wait for it.
+    if (m_wndView.IsBatchRunning()) {
+        MessageBox("Repair or Save is in progress. Please wait for it to end", SALVADOC_CAPTION, MB_ICONWARNING);
+        return;
+    }
     ::ShellExecuteA(nullptr, "open", SALVADOC_WEB_PAGE, nullptr, nullptr, SW_SHOWNORMAL);
     CFrameWnd::OnClose();
 }
