@@ -1,0 +1,207 @@
+// The About dialog, opened from the Help menu as a user would, in more than
+// one stage: its caption and owner, its first painted line and its frame
+// read back from its pixels, and closing it with OK and with Escape.
+#include "FileListSupport.h"
+
+#include "resource.h"
+
+#include <map>
+
+namespace {
+
+const char kLine1[] = "Kelvaro Salvadoc Version 5.0.1";
+const COLORREF kLineBacks[] = { RGB(232, 237, 224), RGB(228, 236, 215), RGB(224, 235, 207), RGB(220, 233, 200),
+                                RGB(217, 232, 194), RGB(213, 231, 184), RGB(209, 230, 177) };
+
+// What the watcher saw of the About dialog.
+struct AboutSeen {
+    bool bSeen = false;
+    std::string strCaption;
+    HWND hOwner = nullptr;
+    bool bHasOk = false;
+    ClientPixels pixels;
+};
+
+// Line 1 as it should look: the painted-label font (verdana 13, normal,
+// roman), black on its background colour, drawn at the top left of a
+// bitmap that is first filled with a colour no label uses.
+const COLORREF kUnpainted = RGB(1, 2, 3);
+
+ClientPixels ExpectedLine1()
+{
+    ClientPixels image;
+    image.nWidth = 420;
+    image.nHeight = 20;
+    HDC hdcScreen = ::GetDC(nullptr);
+    HDC hdc = ::CreateCompatibleDC(hdcScreen);
+    BITMAPINFO bmi = {};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = image.nWidth;
+    bmi.bmiHeader.biHeight = -image.nHeight;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hbm = ::CreateDIBSection(hdcScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOldBitmap = ::SelectObject(hdc, hbm);
+    RECT rc = { 0, 0, image.nWidth, image.nHeight };
+    HBRUSH hFill = ::CreateSolidBrush(kUnpainted);
+    ::FillRect(hdc, &rc, hFill);
+    ::DeleteObject(hFill);
+    HFONT hFont = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "verdana");
+    HGDIOBJ hOldFont = ::SelectObject(hdc, hFont);
+    ::SetTextColor(hdc, RGB(0, 0, 0));
+    ::SetBkColor(hdc, kLineBacks[0]);
+    ::DrawTextA(hdc, kLine1, -1, &rc, 0);
+    ::GdiFlush();
+    const DWORD* pPixels = (const DWORD*)pBits;
+    for (int i = 0; i < image.nWidth * image.nHeight; i++)
+        image.pixels.push_back(RGB((pPixels[i] >> 16) & 0xFF, (pPixels[i] >> 8) & 0xFF, pPixels[i] & 0xFF));
+    ::SelectObject(hdc, hOldFont);
+    ::DeleteObject(hFont);
+    ::SelectObject(hdc, hOldBitmap);
+    ::DeleteObject(hbm);
+    ::DeleteDC(hdc);
+    ::ReleaseDC(nullptr, hdcScreen);
+    return image;
+}
+
+// The colour seen most often in a rectangle of a capture.
+COLORREF MostFrequent(const ClientPixels& image, int left, int top, int right, int bottom)
+{
+    std::map<COLORREF, int> counts;
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++)
+            counts[image.At(x, y)]++;
+    COLORREF best = 0;
+    int nBest = -1;
+    for (const auto& entry : counts)
+        if (entry.second > nBest) {
+            best = entry.first;
+            nBest = entry.second;
+        }
+    return best;
+}
+
+std::string Rgb(COLORREF c)
+{
+    return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
+           std::to_string(GetBValue(c)) + ")";
+}
+
+enum class CloseBy { OkButton, EscapeKey };
+
+class AboutDlgTest : public FrameOnlyTest {
+protected:
+    // Help, "About Salvadoc...": the dialog is modal, so this returns once
+    // the watcher has looked at it and closed it.
+    AboutSeen OpenAboutAndClose(CloseBy closeBy, std::vector<std::string>& others)
+    {
+        AboutSeen seen;
+        DialogDriver driver([](HWND hWnd) { return WindowTextOf(hWnd) == "About Salvadoc"; },
+                            [&seen, closeBy](HWND hDlg) {
+                                seen.bSeen = true;
+                                seen.strCaption = WindowTextOf(hDlg);
+                                seen.hOwner = ::GetWindow(hDlg, GW_OWNER);
+                                HWND hOk = ::GetDlgItem(hDlg, IDOK);
+                                seen.bHasOk = hOk != nullptr;
+                                // Let it paint, then read its pixels back.
+                                ::Sleep(300);
+                                ::RedrawWindow(hDlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                                ::Sleep(200);
+                                CaptureClient(hDlg, seen.pixels);
+                                if (closeBy == CloseBy::OkButton) {
+                                    ::PostMessageA(hOk, BM_CLICK, 0, 0);
+                                } else {
+                                    // The key goes where the keyboard focus is.
+                                    GUITHREADINFO info = {};
+                                    info.cbSize = sizeof info;
+                                    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hDlg, nullptr), &info);
+                                    HWND hTarget = info.hwndFocus ? info.hwndFocus : hDlg;
+                                    ::PostMessageA(hTarget, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                                    ::PostMessageA(hTarget, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+                                }
+                            });
+        SendCommand(ID_APP_ABOUT);
+        EXPECT_TRUE(driver.Finish());
+        others = driver.Others();
+        return seen;
+    }
+
+    void ExpectPainted(const AboutSeen& seen)
+    {
+        const ClientPixels& image = seen.pixels;
+        ASSERT_GE(image.nWidth, 460);
+        ASSERT_GE(image.nHeight, 185);
+
+        // The frame: one black pixel wide, all the way round.
+        int nOffFrame = 0;
+        for (int x = 60; x <= 455; x++)
+            nOffFrame += (image.At(x, 20) != 0) + (image.At(x, 180) != 0);
+        for (int y = 20; y <= 180; y++)
+            nOffFrame += (image.At(60, y) != 0) + (image.At(455, y) != 0);
+        EXPECT_EQ(nOffFrame, 0) << "pixels of the frame that are not black";
+        for (const POINT pt : { POINT{ 200, 19 }, POINT{ 200, 21 }, POINT{ 59, 100 }, POINT{ 61, 100 },
+                                POINT{ 454, 100 }, POINT{ 456, 100 }, POINT{ 200, 179 }, POINT{ 200, 181 } })
+            EXPECT_NE(image.At(pt.x, pt.y), 0u) << "beside the frame at " << pt.x << ", " << pt.y;
+
+        // Line 1, pixel for pixel where the expected drawing painted.
+        const ClientPixels expected = ExpectedLine1();
+        int nPainted = 0, nBlack = 0, nDifferent = 0;
+        for (int y = 0; y < expected.nHeight; y++)
+            for (int x = 0; x < expected.nWidth; x++) {
+                const COLORREF want = expected.At(x, y);
+                if (want == kUnpainted)
+                    continue;
+                nPainted++;
+                nBlack += want == 0;
+                nDifferent += image.At(80 + x, 30 + y) != want;
+            }
+        EXPECT_GT(nPainted, 1000) << "the line's text cell";
+        EXPECT_GT(nBlack, 50) << "the line's glyphs";
+        EXPECT_EQ(nDifferent, 0) << "pixels of line 1 unlike \"" << kLine1 << "\" in verdana 13 at (80, 30)";
+
+        // Every line is drawn on its own background colour.
+        for (int i = 0; i < 7; i++) {
+            const int nTop = 30 + 20 * i;
+            EXPECT_EQ(Rgb(MostFrequent(image, 80, nTop, 130, nTop + 13)), Rgb(kLineBacks[i])) << "line " << i + 1;
+        }
+    }
+};
+
+TEST_F(AboutDlgTest, OpensFromTheHelpMenuPaintsItsLinesAndClosesWithOk)
+{
+    std::vector<std::string> others;
+    const AboutSeen seen = OpenAboutAndClose(CloseBy::OkButton, others);
+    ASSERT_TRUE(seen.bSeen);
+    EXPECT_TRUE(others.empty()) << others.front();
+    EXPECT_EQ(seen.strCaption, "About Salvadoc");
+    EXPECT_EQ(seen.hOwner, m_hFrame);
+    EXPECT_TRUE(seen.bHasOk);
+    ExpectPainted(seen);
+    EXPECT_TRUE(::IsWindowEnabled(m_hFrame)) << "the frame is usable again";
+
+    if (!seen.pixels.pixels.empty()) {
+        CapturedImage capture;
+        capture.nWidth = seen.pixels.nWidth;
+        capture.nHeight = seen.pixels.nHeight;
+        for (COLORREF c : seen.pixels.pixels)
+            capture.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        SaveBmp(capture, CaptureFolder() + "/about.bmp");
+    }
+}
+
+TEST_F(AboutDlgTest, OpensInTheRepairedStageAndClosesWithEscape)
+{
+    AddRow(View().m_listRepaired, "a.doc", "C:\\a.doc", true, "Repaired");
+    View().SetStage(STAGE_REPAIRED);
+    std::vector<std::string> others;
+    const AboutSeen seen = OpenAboutAndClose(CloseBy::EscapeKey, others);
+    ASSERT_TRUE(seen.bSeen);
+    EXPECT_TRUE(others.empty()) << others.front();
+    ExpectPainted(seen);
+    EXPECT_EQ(View().m_nStage, STAGE_REPAIRED) << "the stage is not changed";
+    EXPECT_TRUE(::IsWindowEnabled(m_hFrame));
+}
+
+}  // namespace
