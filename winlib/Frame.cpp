@@ -236,7 +236,9 @@ void CFrameWnd::RecalcLayout(BOOL)
     GetClientRect(&rc);
     for (HWND hChild = ::GetWindow(m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
         int nID = ::GetDlgCtrlID(hChild);
-        if (nID < AFX_IDW_CONTROLBAR_FIRST || nID > AFX_IDW_CONTROLBAR_LAST || !::IsWindowVisible(hChild))
+        // A bar hidden on purpose takes no room; the frame itself may be hidden still.
+        if (nID < AFX_IDW_CONTROLBAR_FIRST || nID > AFX_IDW_CONTROLBAR_LAST
+            || !(::GetWindowLongPtrA(hChild, GWL_STYLE) & WS_VISIBLE))
             continue;
         CControlBar* pBar = dynamic_cast<CControlBar*>(FromHandlePermanent(hChild));
         DWORD dwAlign = pBar ? (pBar->GetBarStyle() & CBRS_ALIGN_ANY) : CBRS_ALIGN_TOP;

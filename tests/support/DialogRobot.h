@@ -1,0 +1,114 @@
+// The dialog robot: a watcher thread inside the test process that finds
+// the process's visible dialogs (window class "#32770": message boxes and
+// the common file dialogs), records what a user would see, and answers
+// them from the test's script, in order.
+//
+//     DialogRobot robot;
+//     robot.Expect(Answer::Button(IDNO));
+//     robot.Expect(Answer::FileName("\"a.doc\" \"b.doc\""));
+//     ... run the code that shows the dialogs ...
+//     ASSERT_TRUE(robot.WaitForAll(5000));
+//     EXPECT_EQ(robot.Seen()[0].text, "Overwrite?");
+//
+// A dialog that no expectation is left for fails the test with its text
+// and is closed (Cancel, No or its only button), so nothing hangs. The
+// failures are reported (GoogleTest ADD_FAILURE, on the test's thread) by
+// WaitForAll and by the destructor, which also fails for expectations that
+// never met a dialog. Every wait is bounded.
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace robot {
+
+// The icon of a message box, as its MB_ICON* type.
+enum class Icon { None, Information, Warning, Error, Question };
+const char* IconName(Icon icon);
+
+struct Answer {
+    enum class Kind { Button, FileName, Cancel };
+    Kind kind = Kind::Cancel;
+    int nButton = 0;            // Kind::Button: the control id to press (IDOK, IDYES, ...)
+    std::string strFileName;    // Kind::FileName: typed into the file-name box, then OK
+
+    // Press the dialog's button with this id (BM_CLICK).
+    static Answer Button(int nID);
+    // Type into a file dialog's file-name box and confirm with OK; several
+    // files as "\"a.doc\" \"b.doc\"".
+    static Answer FileName(const std::string& strText);
+    // Cancel the dialog (IDCANCEL).
+    static Answer Cancel();
+};
+
+// What the robot saw of one dialog.
+struct SeenDialog {
+    HWND hWnd = nullptr;
+    std::string caption;
+    std::string text;               // a message box's text (static control 0xFFFF)
+    Icon icon = Icon::None;
+    std::vector<int> buttons;       // ids of the push buttons, in window order
+    HWND hOwner = nullptr;          // GetWindow(GW_OWNER)
+    DWORD dwThreadId = 0;           // the thread that shows it
+    bool bFileDialog = false;       // has a file-name box (0x47C or 0x480)
+    bool bExpected = false;         // an expectation was left for it
+    std::string answer;             // what the robot did, in words
+
+    bool HasButton(int nID) const;
+};
+
+class DialogRobot {
+public:
+    DialogRobot();
+    ~DialogRobot();
+    DialogRobot(const DialogRobot&) = delete;
+    DialogRobot& operator=(const DialogRobot&) = delete;
+
+    // Appends the answer for the next dialog to appear.
+    void Expect(const Answer& answer);
+    // Waits until every expected dialog has appeared, been answered and
+    // gone. FALSE (with a failure) when time ran out; unexpected dialogs
+    // seen so far are reported as failures either way.
+    bool WaitForAll(DWORD dwTimeoutMs);
+    // Waits until nDialogs dialogs have been seen (expected or not).
+    bool WaitForSeen(size_t nDialogs, DWORD dwTimeoutMs);
+
+    std::vector<SeenDialog> Seen() const;
+    // The texts of unexpected dialogs not yet reported, now taken by the
+    // caller (so they no longer fail the test).
+    std::vector<std::string> TakeUnexpected();
+    size_t PendingExpectations() const;
+
+private:
+    struct Tracked {
+        HWND hWnd;
+        DWORD dwFirstSeen;      // tick count
+        bool bAnswered;
+        DWORD dwAnswered;
+        int nTries;
+    };
+
+    void WatchLoop();
+    void Scan();
+    void Handle(Tracked& tracked);
+    void ReportFailures();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<Answer> m_expected;
+    std::vector<SeenDialog> m_seen;
+    std::vector<std::string> m_unexpected;  // not yet reported
+    std::vector<std::string> m_failures;    // other failures, not yet reported
+    std::vector<Tracked> m_tracked;         // dialogs open now
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
+} // namespace robot

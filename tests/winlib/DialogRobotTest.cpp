@@ -1,0 +1,111 @@
+// The dialog robot itself: it sees message boxes from any thread with
+// their texts, icon, buttons and owner, answers them in order, and fails
+// the test on boxes nobody expected.
+#include "WinLib.h"
+#include "DialogRobot.h"
+#include "WinTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+#include <thread>
+
+namespace {
+
+using robot::Answer;
+using robot::DialogRobot;
+using robot::Icon;
+
+TEST(DialogRobot, WorkerThreadsBoxIsSeenWithItsTextsIconAndNoOwner)
+{
+    DialogRobot robot;
+    robot.Expect(Answer::Button(IDOK));
+    int nResult = 0;
+    std::thread worker([&nResult] {
+        nResult = ::MessageBoxA(nullptr, "Uable to Open File ", "Kelvaro Salvadoc", MB_ICONINFORMATION);
+    });
+    worker.join();
+    ASSERT_TRUE(robot.WaitForAll(5000));
+    EXPECT_EQ(nResult, IDOK);
+    ASSERT_EQ(robot.Seen().size(), 1u);
+    const robot::SeenDialog seen = robot.Seen()[0];
+    EXPECT_EQ(seen.caption, "Kelvaro Salvadoc");
+    EXPECT_EQ(seen.text, "Uable to Open File ");
+    EXPECT_EQ(seen.icon, Icon::Information);
+    EXPECT_EQ(seen.buttons, std::vector<int>{ IDOK });
+    EXPECT_EQ(seen.hOwner, nullptr);
+    EXPECT_FALSE(seen.bFileDialog);
+}
+
+TEST(DialogRobot, IconsTellTheBoxTypesApart)
+{
+    const struct { UINT nType; Icon icon; } cases[] = {
+        { MB_OK, Icon::None }, { MB_ICONINFORMATION, Icon::Information }, { MB_ICONWARNING, Icon::Warning },
+        { MB_ICONERROR, Icon::Error }, { MB_ICONQUESTION, Icon::Question },
+    };
+    DialogRobot robot;
+    for (const auto& c : cases) {
+        robot.Expect(Answer::Button(IDOK));
+        ::MessageBoxA(nullptr, "text", "caption", c.nType);
+    }
+    ASSERT_TRUE(robot.WaitForAll(5000));
+    ASSERT_EQ(robot.Seen().size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(robot.Seen()[i].icon, cases[i].icon) << "type " << cases[i].nType;
+}
+
+TEST(DialogRobot, AnswersInOrderWithTheButtonsAsked)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    DialogRobot robot;
+    robot.Expect(Answer::Button(IDNO));
+    robot.Expect(Answer::Button(IDYES));
+    int nFirst = owner.MessageBox("Do you want to remove the selected\nfiles from the list", "Kelvaro Salvadoc",
+                                  MB_YESNO | MB_ICONWARNING);
+    int nSecond = owner.MessageBox("again?", "Kelvaro Salvadoc", MB_YESNO);
+    ASSERT_TRUE(robot.WaitForAll(5000));
+    EXPECT_EQ(nFirst, IDNO);
+    EXPECT_EQ(nSecond, IDYES);
+    ASSERT_EQ(robot.Seen().size(), 2u);
+    EXPECT_EQ(robot.Seen()[0].text, "Do you want to remove the selected\nfiles from the list");
+    EXPECT_EQ(robot.Seen()[0].buttons, (std::vector<int>{ IDYES, IDNO }));
+    EXPECT_EQ(robot.Seen()[0].hOwner, owner.m_hWnd);
+    EXPECT_EQ(robot.Seen()[0].icon, Icon::Warning);
+}
+
+TEST(DialogRobot, UnexpectedBoxIsClosedAndReported)
+{
+    DialogRobot robot;
+    int nResult = ::MessageBoxA(nullptr, "nobody expects this", "surprise", MB_YESNO);
+    EXPECT_EQ(nResult, IDNO);   // closed the safe way
+    std::vector<std::string> unexpected = robot.TakeUnexpected();
+    ASSERT_EQ(unexpected.size(), 1u);
+    EXPECT_NE(unexpected[0].find("nobody expects this"), std::string::npos);
+}
+
+DialogRobot* g_pRobot = nullptr;
+
+TEST(DialogRobot, AskingForAButtonTheBoxLacksFailsAndStillClosesIt)
+{
+    DialogRobot robot;
+    g_pRobot = &robot;
+    robot.Expect(Answer::Button(IDYES));
+    EXPECT_EQ(::MessageBoxA(nullptr, "only OK here", "caption", MB_OK), IDOK);
+    EXPECT_NONFATAL_FAILURE(g_pRobot->WaitForAll(3000), "no button 6");
+    g_pRobot = nullptr;
+}
+
+TEST(DialogRobot, WaitingForADialogThatNeverComesIsBounded)
+{
+    DialogRobot robot;
+    g_pRobot = &robot;
+    robot.Expect(Answer::Button(IDOK));
+    DWORD dwStart = ::GetTickCount();
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(g_pRobot->WaitForAll(300)), "had not appeared");
+    EXPECT_LT(::GetTickCount() - dwStart, 3000u);
+    // Used up here, so the robot's end does not fail this test again.
+    ::MessageBoxA(nullptr, "late", "caption", MB_OK);
+    g_pRobot = nullptr;
+}
+
+} // namespace
