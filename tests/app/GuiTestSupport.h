@@ -1,0 +1,57 @@
+// Shared pieces of the window tests: the application object of the test
+// program, a fixture that starts the main window as the program does,
+// message pumping, list rows, and captures under the build folder.
+#pragma once
+
+#include "DialogRobot.h"
+#include "MainFrame.h"
+#include "RepairApp.h"
+#include "WindowCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The test program's one application object (the program's is theApp).
+extern CRepairApp g_testApp;
+// The class library's start-up for the test program (once).
+void InitTestApp();
+
+// Dispatches this thread's messages for dwMs milliseconds, with the
+// application's idle work whenever the queue runs empty (status prompts).
+void PumpMessages(DWORD dwMs);
+// Pumps until done() holds or dwTimeoutMs has passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, DWORD dwTimeoutMs);
+
+// Appends a row to a list (columns 0 to 2 and, when given, 3) and sets
+// its tick; returns its index.
+int AddRow(CListCtrl& list, const char* pszName, const char* pszPath, bool bTicked,
+           const char* pszColumn3 = nullptr);
+// The ticks of every row, in order.
+std::vector<bool> Ticks(CListCtrl& list);
+// Column nColumn of every row, in order.
+std::vector<std::string> Column(CListCtrl& list, int nColumn);
+
+// The folder for captures a person can look at: <build>/captures.
+std::string CaptureFolder();
+
+// Starts the main window the way the program does (CRepairApp::
+// InitInstance), with a dialog robot watching, and closes it afterwards.
+// Jobs are not started when a test enters stage 1 or 3.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CWizardView& View() { return m_pFrame->m_wndView; }
+    // A command as from a menu item or toolbar button (WM_COMMAND to the frame).
+    void SendCommand(UINT nID);
+    // The client size of the frame.
+    CSize FrameClientSize() const;
+
+    robot::DialogRobot m_robot;
+    CMainFrame* m_pFrame = nullptr;
+    HWND m_hFrame = nullptr;
+};
