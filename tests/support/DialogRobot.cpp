@@ -1,6 +1,7 @@
 // The dialog robot's watcher thread: find, describe, answer.
 #include "DialogRobot.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +110,43 @@ HWND FileNameEdit(HWND hDlg)
     return nullptr;
 }
 
+// The list of files in a file dialog (the shell view's list view).
+HWND FileList(HWND hDlg)
+{
+    for (HWND hChild : Children(hDlg))
+        if (ClassOf(hChild) == "SysListView32")
+            return hChild;
+    return nullptr;
+}
+
+// Selects the items shown as one of the names (with or without their
+// extension, as the view may hide it); how many were found.
+size_t SelectInList(HWND hList, const std::vector<std::string>& names)
+{
+    size_t nFound = 0;
+    int nCount = (int)::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0);
+    for (int i = 0; i < nCount; ++i) {
+        char szText[MAX_PATH] = {0};
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = szText;
+        item.cchTextMax = sizeof szText;
+        ::SendMessageA(hList, LVM_GETITEMTEXTA, i, (LPARAM)&item);
+        std::string shown = szText;
+        bool bWanted = std::any_of(names.begin(), names.end(), [&shown](const std::string& name) {
+            return lstrcmpiA(name.c_str(), shown.c_str()) == 0
+                || lstrcmpiA(name.substr(0, name.rfind('.')).c_str(), shown.c_str()) == 0;
+        });
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        state.state = bWanted ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+        ::SendMessageA(hList, LVM_SETITEMSTATE, i, (LPARAM)&state);
+        if (bWanted)
+            ++nFound;
+    }
+    return nFound;
+}
+
 SeenDialog Describe(HWND hWnd)
 {
     SeenDialog seen;
@@ -184,6 +222,14 @@ Answer Answer::FileName(const std::string& strText)
     Answer answer;
     answer.kind = Kind::FileName;
     answer.strFileName = strText;
+    return answer;
+}
+
+Answer Answer::SelectFiles(const std::vector<std::string>& names)
+{
+    Answer answer;
+    answer.kind = Kind::SelectFiles;
+    answer.files = names;
     return answer;
 }
 
@@ -377,6 +423,16 @@ void DialogRobot::Handle(Tracked& tracked)
             seen.answer = "typed " + answer.strFileName + " and pressed OK";
         } else {
             strFailure = "dialog robot: no file-name box in dialog";
+            seen.answer = CloseDialog(tracked.hWnd, seen);
+        }
+    } else if (answer.kind == Answer::Kind::SelectFiles) {
+        HWND hList = FileList(tracked.hWnd);
+        if (hList && SelectInList(hList, answer.files) == answer.files.size()) {
+            ::Sleep(kSettleMs);     // the dialog writes the names into its box
+            PostCommand(tracked.hWnd, IDOK);
+            seen.answer = "selected " + std::to_string(answer.files.size()) + " file(s) and pressed OK";
+        } else {
+            strFailure = "dialog robot: not all files to select are listed in dialog";
             seen.answer = CloseDialog(tracked.hWnd, seen);
         }
     } else {

@@ -34,16 +34,20 @@ enum class Icon { None, Information, Warning, Error, Question };
 const char* IconName(Icon icon);
 
 struct Answer {
-    enum class Kind { Button, FileName, Cancel };
+    enum class Kind { Button, FileName, SelectFiles, Cancel };
     Kind kind = Kind::Cancel;
     int nButton = 0;            // Kind::Button: the control id to press (IDOK, IDYES, ...)
     std::string strFileName;    // Kind::FileName: typed into the file-name box, then OK
+    std::vector<std::string> files;     // Kind::SelectFiles: the names to select
 
     // Press the dialog's button with this id (BM_CLICK).
     static Answer Button(int nID);
     // Type into a file dialog's file-name box and confirm with OK; several
     // files as "\"a.doc\" \"b.doc\"".
     static Answer FileName(const std::string& strText);
+    // Select these files in a file dialog's list, as with the mouse, then
+    // confirm with OK (the dialog fills its file-name box itself).
+    static Answer SelectFiles(const std::vector<std::string>& names);
     // Cancel the dialog (IDCANCEL).
     static Answer Cancel();
 };

@@ -4,6 +4,7 @@
 #include "DialogRobot.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
         : CFileDialog(TRUE, "*.doc", nullptr, dwFlags, "Word Files (*.doc)|*.doc||") {}
     CString m_strFolderAtInit;
     CString m_strSpecAtOK;
+    CString m_strSpecAtSelChange;     // the last one
+    int m_nSelChanges = 0;
     bool m_bParentIsDialog = false;
     int m_nInitDone = 0;
 
@@ -53,6 +56,13 @@ public:
         ++m_nInitDone;
         m_strFolderAtInit = GetFolderPath();
         m_bParentIsDialog = GetParent() && GetParent()->m_hWnd == GetDialogHwnd() && GetDialogHwnd();
+    }
+    void OnFileNameChange() override
+    {
+        ++m_nSelChanges;
+        char szSpec[512] = {0};
+        ::SendMessageA(GetDialogHwnd(), CDM_GETSPEC, sizeof szSpec, (LPARAM)szSpec);
+        m_strSpecAtSelChange = szSpec;
     }
     BOOL OnFileNameOK() override
     {
@@ -93,6 +103,23 @@ TEST(FileDialog, TwoFilesTypedInTheNameBoxAreBothPicked)
     ASSERT_EQ(robot.Seen().size(), 1u);
     EXPECT_TRUE(robot.Seen()[0].bFileDialog);
     EXPECT_EQ(robot.Seen()[0].hOwner, nullptr);   // no parent, no main window
+}
+
+TEST(FileDialog, FilesSelectedInTheListArePickedAndEachChangeIsReported)
+{
+    DocFolder folder({ "a.doc", "b.doc", "c.doc" });
+    CNotingFileDialog dlg(OFN_ALLOWMULTISELECT);
+    dlg.m_ofn.lpstrInitialDir = folder.Path().c_str();
+    DialogRobot robot;
+    robot.Expect(Answer::SelectFiles({ "b.doc", "c.doc" }));
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_TRUE(robot.WaitForAll(5000));
+    EXPECT_GE(dlg.m_nSelChanges, 1);
+    EXPECT_NE(dlg.m_strSpecAtSelChange.Find("b.doc"), -1);
+    EXPECT_NE(dlg.m_strSpecAtSelChange.Find("c.doc"), -1);
+    std::vector<std::string> paths = PickedPaths(dlg);
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{ folder.Path() + "\\b.doc", folder.Path() + "\\c.doc" }));
 }
 
 TEST(FileDialog, OneFileOfAMultipleSelectionIsOneFullPath)
