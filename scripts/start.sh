@@ -17,12 +17,15 @@ if [ "${1:-}" = "--capture" ]; then
   # read it, Wine's browser launcher stays off in this run.
   export WINEDLLOVERRIDES="mscoree,mshtml,winebrowser.exe="
   rm -f "$capture"
-  scripts/wine-run "$exe" >/dev/null 2>&1 &
+  log=$top/build/start-capture.log
+  scripts/wine-run "$exe" >"$log" 2>&1 &
   pid=$!
   status=0
-  # Wine's drive Z: is the Unix root.
+  # Wine's drive Z: is the Unix root. Wine's own chatter (and that of its
+  # desktop process when the virtual display goes) stays in the log.
   scripts/wine-run "$capture_tool" "$title" "Z:${capture//\//\\}" \
-    --wait 60 --settle 3000 --close || status=$?
+    --wait 60 --settle 3000 --close 2>>"$log" || status=$?
+  [ $status -eq 0 ] || cat "$log" >&2
   # Give the program a moment to close as a user closes it, then make sure.
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
