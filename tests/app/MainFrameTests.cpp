@@ -162,6 +162,39 @@ TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedItem)
     EXPECT_EQ(std::string(statusBar.GetPaneText(0)), "Ready");
 }
 
+// The pointer resting on a button: the hot picture, the prompt in pane 0
+// and the tooltip, texts exactly as the string table has them.
+TEST_F(MainFrameTest, RestingOnAButtonShowsItsPromptAndTooltip)
+{
+    CToolBar& toolBar = m_pFrame->m_wndToolBar;
+    CStatusBar& statusBar = m_pFrame->m_wndStatusBar;
+    HWND hTip = (HWND)toolBar.SendMessage(TB_GETTOOLTIPS);
+    ASSERT_NE(hTip, nullptr);
+    const struct { UINT nID; const char* pszPrompt; const char* pszTip; } buttons[] = {
+        { ID_FILE_ADD, "Add File", "Add File to the list" },
+        { ID_FILE_REMOVE_SELECTED, "Remove the selected file", " Remove file form the list" },
+        { ID_TOOL_REPAIR, "Repair the selected files", " Repair the selected file" },
+        { ID_TOOL_SAVE, "Save the selected files", "save the selected file" },
+        { ID_TOOL_SETTINGS, "Configure Salvadoc", "Configure Salvadoc" },
+        { ID_HELP_CONTENTS, "Word help", "Help" },
+    };
+    for (int i = 0; i < 6; i++) {
+        SCOPED_TRACE(buttons[i].pszPrompt);
+        toolBar.SendMessage(TB_SETHOTITEM, i);
+        EXPECT_EQ(toolBar.SendMessage(TB_GETHOTITEM), i);
+        PumpUntil([&] { return std::string(statusBar.GetPaneText(0)) == buttons[i].pszPrompt; }, 1000);
+        EXPECT_EQ(std::string(statusBar.GetPaneText(0)), buttons[i].pszPrompt);
+
+        NMTTDISPINFOA info = {};
+        info.hdr.hwndFrom = hTip;
+        info.hdr.idFrom = buttons[i].nID;
+        info.hdr.code = TTN_GETDISPINFOA;
+        toolBar.SendMessage(WM_NOTIFY, buttons[i].nID, (LPARAM)&info);
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_STREQ(info.lpszText, buttons[i].pszTip);
+    }
+}
+
 TEST_F(MainFrameTest, CommandsOfTheToolbarAndMenuReachTheView)
 {
     // Repair File with an empty list: the view's guard answers.
