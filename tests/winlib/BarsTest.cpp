@@ -116,6 +116,20 @@ TEST_F(FrameTest, HotToolbarButtonShowsItsPromptThenReady)
     EXPECT_EQ(StatusText(status, 0), "Ready");
 }
 
+TEST_F(FrameTest, PointerOnAToolbarButtonShowsItsPromptUntilItLeaves)
+{
+    CStatusBar& status = m_pFrame->m_wndStatusBar;
+    CToolBar& bar = m_pFrame->m_wndToolBar;
+    m_pFrame->OnIdleUpdateCmdUI();
+    CRect rc;
+    bar.GetItemRect(bar.CommandToIndex(ID_CMD_A), &rc);
+    CPoint pt = rc.CenterPoint();
+    bar.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+    EXPECT_EQ(StatusText(status, 0), "Prompt A");
+    bar.SendMessage(WM_MOUSELEAVE);
+    EXPECT_EQ(StatusText(status, 0), "Ready");
+}
+
 TEST_F(FrameTest, HighlightedMenuItemShowsItsPromptUntilTheMenuCloses)
 {
     CStatusBar& status = m_pFrame->m_wndStatusBar;
