@@ -305,14 +305,17 @@ TEST_F(MainFrameTest, ResizingLaysTheViewOutFromTheFrameClientSize)
 // Start-up when the frame cannot be created: the failed frame has deleted
 // itself; InitInstance forgets it and says so.
 HHOOK g_hRefuseViewHook = nullptr;
+int g_nRefused = 0;
 
 // Refuses the creation of the view (the frame's pane), step 2 of OnCreate.
 LRESULT CALLBACK RefuseViewCreation(int nCode, WPARAM wParam, LPARAM lParam)
 {
     if (nCode == HCBT_CREATEWND) {
         const CREATESTRUCTA* pcs = ((CBT_CREATEWNDA*)lParam)->lpcs;
-        if ((pcs->style & WS_CHILD) && (UINT_PTR)pcs->hMenu == 0xE900)
+        if ((pcs->style & WS_CHILD) && (UINT_PTR)pcs->hMenu == 0xE900) {
+            g_nRefused++;
             return 1;
+        }
     }
     return ::CallNextHookEx(g_hRefuseViewHook, nCode, wParam, lParam);
 }
@@ -326,6 +329,7 @@ TEST(StartUpTest, AFailedFrameEndsStartUpQuietly)
     robot::DialogRobot robot;   // nothing may be shown
     const BOOL bStarted = g_testApp.InitInstance();
     ::UnhookWindowsHookEx(g_hRefuseViewHook);
+    EXPECT_EQ(g_nRefused, 1) << "the view's creation was refused";
     EXPECT_FALSE(bStarted);
     EXPECT_EQ(g_testApp.m_pMainWnd, nullptr);
     EXPECT_EQ(::FindWindowA(nullptr, "Kelvaro Salvadoc Version 5.0.1"), nullptr);
