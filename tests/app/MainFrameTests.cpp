@@ -4,6 +4,8 @@
 #include "ShellRecorder.h"
 #include "resource.h"
 
+#include <cstring>
+
 namespace {
 
 std::string TitleOf(HWND hWnd)
@@ -320,6 +322,34 @@ LRESULT CALLBACK RefuseViewCreation(int nCode, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(g_hRefuseViewHook, nCode, wParam, lParam);
 }
 
+// A top-level window of this process with this title, or null. Other test
+// programs running at the same time have main windows of their own.
+struct OwnWindowSearch {
+    const char* pszTitle;
+    HWND hFound;
+};
+
+BOOL CALLBACK MatchOwnWindow(HWND hWnd, LPARAM lParam)
+{
+    OwnWindowSearch* pSearch = reinterpret_cast<OwnWindowSearch*>(lParam);
+    DWORD dwProcess = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcess);
+    char szTitle[256] = "";
+    ::GetWindowTextA(hWnd, szTitle, sizeof szTitle);
+    if (dwProcess == ::GetCurrentProcessId() && strcmp(szTitle, pSearch->pszTitle) == 0) {
+        pSearch->hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FindOwnWindow(const char* pszTitle)
+{
+    OwnWindowSearch search = { pszTitle, nullptr };
+    ::EnumWindows(MatchOwnWindow, (LPARAM)&search);
+    return search.hFound;
+}
+
 TEST(StartUpTest, AFailedFrameEndsStartUpQuietly)
 {
     InitTestApp();
@@ -332,8 +362,8 @@ TEST(StartUpTest, AFailedFrameEndsStartUpQuietly)
     EXPECT_EQ(g_nRefused, 1) << "the view's creation was refused";
     EXPECT_FALSE(bStarted);
     EXPECT_EQ(g_testApp.m_pMainWnd, nullptr);
-    EXPECT_EQ(::FindWindowA(nullptr, "Kelvaro Salvadoc Version 5.0.1"), nullptr);
-    EXPECT_EQ(::FindWindowA(nullptr, "Salvadoc"), nullptr);
+    EXPECT_EQ(FindOwnWindow("Kelvaro Salvadoc Version 5.0.1"), nullptr);
+    EXPECT_EQ(FindOwnWindow("Salvadoc"), nullptr);
     PumpMessages(50);
     EXPECT_TRUE(robot.Seen().empty());
     CWizardView::s_bStartJobs = TRUE;

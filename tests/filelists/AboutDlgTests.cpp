@@ -20,7 +20,29 @@ struct AboutSeen {
     HWND hOwner = nullptr;
     bool bHasOk = false;
     ClientPixels pixels;
+    // The dialog's controls, in client pixels. They lie over what the
+    // dialog paints: with Wine's stand-in for MS Sans Serif the dialog
+    // units come out smaller than on a PC, and the OK button then covers
+    // part of the frame's bottom line.
+    std::vector<RECT> children;
+
+    bool UnderAChild(int x, int y) const
+    {
+        for (const RECT& rc : children)
+            if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom)
+                return true;
+        return false;
+    }
 };
+
+BOOL CALLBACK CollectChildRect(HWND hChild, LPARAM lParam)
+{
+    RECT rc;
+    ::GetWindowRect(hChild, &rc);
+    ::MapWindowPoints(nullptr, ::GetParent(hChild), (POINT*)&rc, 2);
+    reinterpret_cast<std::vector<RECT>*>(lParam)->push_back(rc);
+    return TRUE;
+}
 
 // Line 1 as it should look: the painted-label font (verdana 13, normal,
 // roman), black on its background colour, drawn at the top left of a
@@ -110,6 +132,7 @@ protected:
                                 ::RedrawWindow(hDlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
                                 ::Sleep(200);
                                 CaptureClient(hDlg, seen.pixels);
+                                ::EnumChildWindows(hDlg, CollectChildRect, (LPARAM)&seen.children);
                                 if (closeBy == CloseBy::OkButton) {
                                     ::PostMessageA(hOk, BM_CLICK, 0, 0);
                                 } else {
@@ -134,16 +157,30 @@ protected:
         ASSERT_GE(image.nWidth, 460);
         ASSERT_GE(image.nHeight, 185);
 
-        // The frame: one black pixel wide, all the way round.
-        int nOffFrame = 0;
-        for (int x = 60; x <= 455; x++)
-            nOffFrame += (image.At(x, 20) != 0) + (image.At(x, 180) != 0);
-        for (int y = 20; y <= 180; y++)
-            nOffFrame += (image.At(60, y) != 0) + (image.At(455, y) != 0);
+        // The frame: one black pixel wide, all the way round, wherever no
+        // control lies over it.
+        int nOffFrame = 0, nVisible = 0;
+        auto check = [&](int x, int y) {
+            if (seen.UnderAChild(x, y))
+                return;
+            nVisible++;
+            nOffFrame += image.At(x, y) != 0;
+        };
+        for (int x = 60; x <= 455; x++) {
+            check(x, 20);
+            check(x, 180);
+        }
+        for (int y = 20; y <= 180; y++) {
+            check(60, y);
+            check(455, y);
+        }
+        EXPECT_GT(nVisible, 1000) << "frame pixels not covered by a control";
         EXPECT_EQ(nOffFrame, 0) << "pixels of the frame that are not black";
         for (const POINT pt : { POINT{ 200, 19 }, POINT{ 200, 21 }, POINT{ 59, 100 }, POINT{ 61, 100 },
                                 POINT{ 454, 100 }, POINT{ 456, 100 }, POINT{ 200, 179 }, POINT{ 200, 181 } })
-            EXPECT_NE(image.At(pt.x, pt.y), 0u) << "beside the frame at " << pt.x << ", " << pt.y;
+            if (!seen.UnderAChild(pt.x, pt.y)) {
+                EXPECT_NE(image.At(pt.x, pt.y), 0u) << "beside the frame at " << pt.x << ", " << pt.y;
+            }
 
         // Line 1, pixel for pixel where the expected drawing painted.
         const ClientPixels expected = ExpectedLine1();

@@ -19,9 +19,13 @@ protected:
     }
 
     // Add File, answering the open dialog with a typed file-name text.
-    void AddTyped(const std::string& strTyped)
+    // The command returns only when OnFileAdd has, so the answers of the
+    // boxes it shows (in order) are queued before it is sent.
+    void AddTyped(const std::string& strTyped, std::vector<robot::Answer> boxes = {})
     {
         m_robot.Expect(robot::Answer::FileName(strTyped));
+        for (const robot::Answer& answer : boxes)
+            m_robot.Expect(answer);
         SendCommand(ID_FILE_ADD);
     }
 
@@ -39,7 +43,9 @@ void ExpectBox(const robot::SeenDialog& seen, const std::string& strText, robot:
     EXPECT_EQ(seen.caption, kCaption);
     EXPECT_EQ(robot::IconName(seen.icon), robot::IconName(icon));
     EXPECT_EQ(seen.buttons, buttons);
-    EXPECT_EQ(seen.hOwner, hOwner) << "owned by the view";
+    // A box given a child window belongs to that window's top-level
+    // window: the view's boxes are owned by the main frame.
+    EXPECT_EQ(seen.hOwner, ::GetAncestor(hOwner, GA_ROOT)) << "owned by the view";
 }
 
 TEST_F(FileListTest, ThreePickedFilesGoOnTopTickedInReverseOrderWithTheirColumns)
@@ -82,8 +88,7 @@ TEST_F(FileListTest, AFileAlreadyListedIsRefusedWithItsMessageAndTheOthersAreAdd
 
     // The listed file in the middle of the selection: refused once, the
     // files on either side of it still come in.
-    AddTyped("\"b.doc\" \"a.doc\" \"c.doc\"");
-    m_robot.Expect(robot::Answer::Button(IDOK));
+    AddTyped("\"b.doc\" \"a.doc\" \"c.doc\"", { robot::Answer::Button(IDOK) });
     ASSERT_TRUE(m_robot.WaitForAll(10000));
 
     const std::vector<robot::SeenDialog> seen = m_robot.Seen();
@@ -284,8 +289,7 @@ TEST_F(FileListTest, AddedFilesCanBeRemovedAgainAndAddedBack)
     ASSERT_EQ(Column(Source(), 0), (std::vector<std::string>{ "a.doc" }));
 
     // b.doc is no longer listed, so it is no duplicate now; a.doc still is.
-    AddTyped("\"a.doc\" \"b.doc\"");
-    m_robot.Expect(robot::Answer::Button(IDOK));
+    AddTyped("\"a.doc\" \"b.doc\"", { robot::Answer::Button(IDOK) });
     ASSERT_TRUE(m_robot.WaitForAll(10000));
     EXPECT_EQ(m_robot.Seen().back().text, "This file has already been added      ");
     EXPECT_EQ(Column(Source(), 0), (std::vector<std::string>{ "b.doc", "a.doc" }));
