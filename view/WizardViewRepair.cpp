@@ -27,6 +27,9 @@ BOOL CWizardView::IsBatchRunning() const
 void CWizardView::BuildRepairQueue()
 {
     m_repairQueue.RemoveAll();
+    // The list is already shown; it is painted once, when it is filled,
+    // not once for every row that goes in at its top.
+    m_listRepaired.SetRedraw(FALSE);
     m_listRepaired.DeleteAllItems();
     // Bottom-up, each row and entry going to the top: both end in the
     // top-to-bottom order of the ticked source rows.
@@ -38,6 +41,8 @@ void CWizardView::BuildRepairQueue()
             m_listRepaired.SetItemText(0, c, m_listSource.GetItemText(r, c));
         m_repairQueue.AddHead(m_listSource.GetItemText(r, COL_LOCATION));
     }
+    m_listRepaired.SetRedraw(TRUE);
+    m_listRepaired.Invalidate();
 }
 
 void CWizardView::StartRepairJob()
