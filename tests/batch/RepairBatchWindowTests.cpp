@@ -1,0 +1,557 @@
+// The repair batch through the main window under Wine: the repaired list
+// and the queue from the ticked rows, the Status column, the status line,
+// the progress bar, the completion message and stage 2, a thread that
+// cannot be started, and closing the window while a job runs.
+#include "GuiTestSupport.h"
+#include "HeaderRepair.h"
+#include "JobParams.h"
+#include "Messages.h"
+#include "RepairJob.h"
+#include "ScratchFolder.h"
+#include "ShellRecorder.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using robot::Answer;
+
+const char kCaption[] = "Kelvaro Salvadoc";
+const char kCompleted[] = "Salvadoc process Completed !!!";
+const char kCannotOpen[] = "Uable to Open File ";
+const char kNotStarted[] = "Unable to start the repair. No file was repaired; press Previous to try again.";
+const char kBusy[] = "Repair or Save is in progress. Please wait for it to end";
+const COLORREF kStatusBack = RGB(190, 225, 142);
+
+// ---------------------------------------------------------------------------
+// The status line, read back from the view's pixels: a text was drawn in
+// m_rcStatus exactly when drawing it again (opaque, same font and colours)
+// changes no pixel there.
+
+struct Pixels {
+    int cx = 0, cy = 0;
+    std::vector<COLORREF> bits;
+};
+
+// The view's client area as it is on screen now, with strText drawn over
+// it in the status strip when given.
+Pixels ViewPixels(CWizardView& view, const char* pszText)
+{
+    RECT rcClient;
+    GetClientRect(view.m_hWnd, &rcClient);
+    Pixels p;
+    p.cx = rcClient.right;
+    p.cy = rcClient.bottom;
+    HDC hdcView = GetDC(view.m_hWnd);
+    HDC hdcMem = CreateCompatibleDC(hdcView);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.cx;
+    bi.bmiHeader.biHeight = -p.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hbm = CreateDIBSection(hdcView, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
+    BitBlt(hdcMem, 0, 0, p.cx, p.cy, hdcView, 0, 0, SRCCOPY);
+    if (pszText) {
+        HFONT hFont = CreateFontA(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
+        HGDIOBJ hOldFont = SelectObject(hdcMem, hFont);
+        SetTextColor(hdcMem, RGB(0, 0, 0));
+        SetBkColor(hdcMem, kStatusBack);
+        RECT rc = view.m_rcStatus;
+        DrawTextA(hdcMem, pszText, -1, &rc, 0);
+        SelectObject(hdcMem, hOldFont);
+        DeleteObject(hFont);
+    }
+    GdiFlush();
+    const COLORREF* src = (const COLORREF*)pBits;
+    p.bits.assign(src, src + (size_t)p.cx * (size_t)p.cy);
+    SelectObject(hdcMem, hOld);
+    DeleteObject(hbm);
+    DeleteDC(hdcMem);
+    ReleaseDC(view.m_hWnd, hdcView);
+    return p;
+}
+
+bool StatusLineShows(CWizardView& view, const std::string& text)
+{
+    Pixels now = ViewPixels(view, nullptr);
+    Pixels redrawn = ViewPixels(view, text.c_str());
+    const CRect& rc = view.m_rcStatus;
+    for (int y = std::max(0L, rc.top); y < std::min((LONG)now.cy, rc.bottom); y++)
+        for (int x = std::max(0L, rc.left); x < std::min((LONG)now.cx, rc.right); x++)
+            if (now.bits[(size_t)y * now.cx + x] != redrawn.bits[(size_t)y * now.cx + x])
+                return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// What the window showed after each notification the view handled.
+
+struct Step {
+    int code;
+    int item;
+    std::vector<std::string> status;   // column 3 of the repaired list
+    int pos, lower, upper;             // the progress bar
+    int stage;
+    bool statusLineRight;              // the text this notification draws is on screen
+    bool statusLineWrong;              // ... and a near miss is not (the check can fail)
+    std::string line;                  // the text checked for
+};
+
+std::vector<Step> g_steps;
+CWizardView* g_pView = nullptr;
+WNDPROC g_pfnViewProc = nullptr;
+HHOOK g_hCbtHook = nullptr;
+// The text the notification being handled is to draw, and its near miss.
+std::string g_strExpectedLine, g_strWrongLine;
+bool g_bDoneLineRight = false, g_bDoneLineWrong = false;
+
+std::string RepairingLine(const std::string& path)
+{
+    return "Reparing....    " + path;
+}
+
+const std::string kFinishedLine = "Finished Reparing Files...." + std::string(146, ' ');
+
+LRESULT CALLBACK RecordingViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_REPAIR_PROGRESS || !g_pView)
+        return CallWindowProcA(g_pfnViewProc, hWnd, msg, wParam, lParam);
+    CWizardView& view = *g_pView;
+    const int item = (int)lParam;
+    if (wParam == PROGRESS_BEGIN_REPAIR && item < view.m_listRepaired.GetItemCount()) {
+        std::string path = (const char*)view.m_listRepaired.GetItemText(item, 1);
+        g_strExpectedLine = RepairingLine(path);
+        g_strWrongLine = "Repairing....    " + path;
+    }
+    g_bDoneLineRight = g_bDoneLineWrong = false;
+    LRESULT r = CallWindowProcA(g_pfnViewProc, hWnd, msg, wParam, lParam);
+
+    Step s;
+    s.code = (int)wParam;
+    s.item = item;
+    for (int i = 0; i < view.m_listRepaired.GetItemCount(); i++)
+        s.status.push_back((const char*)view.m_listRepaired.GetItemText(i, 3));
+    PBRANGE range = {};
+    s.pos = (int)view.m_progress.SendMessage(PBM_GETPOS);
+    view.m_progress.SendMessage(PBM_GETRANGE, FALSE, (LPARAM)&range);
+    s.lower = range.iLow;
+    s.upper = range.iHigh;
+    s.stage = view.m_nStage;
+    if (wParam == PROGRESS_BEGIN_REPAIR) {
+        s.line = g_strExpectedLine;
+        s.statusLineRight = StatusLineShows(view, g_strExpectedLine);
+        s.statusLineWrong = StatusLineShows(view, g_strWrongLine);
+    } else if (wParam == PROGRESS_DONE) {
+        s.line = kFinishedLine;
+        // Read while the completion message was being created (below):
+        // SetStage paints the background over the status line afterwards.
+        s.statusLineRight = g_bDoneLineRight;
+        s.statusLineWrong = g_bDoneLineWrong;
+    } else {
+        s.statusLineRight = s.statusLineWrong = false;
+    }
+    g_steps.push_back(s);
+    return r;
+}
+
+// Sees the GUI thread's message boxes being created: the completion
+// message comes right after the status line's last text.
+LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND && g_pView) {
+        char cls[16] = {0};
+        GetClassNameA((HWND)wParam, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0) {
+            g_bDoneLineRight = StatusLineShows(*g_pView, kFinishedLine);
+            g_bDoneLineWrong = StatusLineShows(*g_pView, "Finished Repairing Files...." + std::string(146, ' '));
+        }
+    }
+    return CallNextHookEx(g_hCbtHook, nCode, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------
+// How the view starts its thread: recorded, then passed on (or refused).
+
+struct ThreadStart {
+    AFX_THREADPROC pfn;
+    CWnd* pView;
+    CStringList* pQueue;
+    std::string suffix, folder;
+    int nPriority;
+    UINT nStackSize;
+    DWORD dwCreateFlags;
+    LPSECURITY_ATTRIBUTES lpSecurity;
+};
+
+std::vector<ThreadStart> g_starts;
+bool g_bRefuseThreads = false;
+
+CWinThread* RecordingBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriority, UINT nStackSize,
+                                 DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurity)
+{
+    const JobParams* p = (const JobParams*)pParam;
+    g_starts.push_back({pfn, p->pView, p->pQueue, (const char*)p->strSuffix, (const char*)p->strSaveFolder,
+                        nPriority, nStackSize, dwCreateFlags, lpSecurity});
+    if (g_bRefuseThreads)
+        return nullptr;
+    return AfxBeginThread(pfn, pParam, nPriority, nStackSize, dwCreateFlags, lpSecurity);
+}
+
+// ---------------------------------------------------------------------------
+
+std::string WinePath(const char* unixPath)
+{
+    std::string p = unixPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p[0] == '\\' ? "Z:" + p : p;
+}
+
+Bytes DamagedLetter()
+{
+    Bytes b = ReadAll(WinePath(SALVADOC_FIXTURES_DIR "/letter.doc"));
+    for (int i = 0; i < 8; i++)
+        b[i] = 0;
+    return b;
+}
+
+std::vector<std::string> EntriesOf(CStringList& queue)
+{
+    std::vector<std::string> out;
+    for (POSITION pos = queue.GetHeadPosition(); pos;)
+        out.push_back(std::string(queue.GetNext(pos)));
+    return out;
+}
+
+class RepairBatchWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        CWizardView::s_bStartJobs = TRUE;
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_scratch.reset(new CScratchFolder("window_" + name));
+        m_tmp = m_scratch->Path("tmp\\");
+        MakeFolder(m_scratch->Path("tmp"));
+        m_tmpOverride.reset(new CTempFolderOverride(m_tmp));
+
+        g_steps.clear();
+        g_starts.clear();
+        g_bRefuseThreads = false;
+        CWizardView::s_pfnBeginThread = RecordingBeginThread;
+        g_pView = &View();
+        m_hView = View().m_hWnd;
+        g_pfnViewProc = (WNDPROC)SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)RecordingViewProc);
+        g_hCbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+        InstallShellRecorder();
+        TakeShellCalls();
+    }
+    void TearDown() override
+    {
+        UnhookWindowsHookEx(g_hCbtHook);
+        if (IsWindow(m_hView))
+            SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)g_pfnViewProc);
+        g_pView = nullptr;
+        CWizardView::s_pfnBeginThread = AfxBeginThread;
+        m_tmpOverride.reset();
+        MainWindowTest::TearDown();
+        m_scratch.reset();
+    }
+
+    // Five source rows; the ticked ones name real files unless bMissing.
+    std::vector<std::string> FillSourceList(int nRows, const std::vector<int>& ticked, bool bMissing = false)
+    {
+        std::vector<std::string> paths;
+        for (int r = 0; r < nRows; r++) {
+            std::string name = "doc" + std::to_string(r) + ".doc";
+            std::string path = m_scratch->Path("src\\" + name);
+            bool bTicked = std::find(ticked.begin(), ticked.end(), r) != ticked.end();
+            if (bTicked && !bMissing)
+                m_scratch->Put("src\\" + name, m_source);
+            AddRow(View().m_listSource, name.c_str(), path.c_str(), bTicked);
+            paths.push_back(path);
+        }
+        return paths;
+    }
+
+    // Next, clicked as a user does, then waiting for the batch to end.
+    void RunBatch()
+    {
+        SendMessageA(View().m_btnNext.m_hWnd, BM_CLICK, 0, 0);
+        ASSERT_TRUE(PumpUntil([this] { return View().m_nStage == STAGE_REPAIRED; }, 30000))
+            << "the view did not reach stage 2";
+        EXPECT_TRUE(m_robot.WaitForAll(5000));
+    }
+
+    void ExpectCompletionBox(const robot::SeenDialog& d)
+    {
+        EXPECT_EQ(kCompleted, d.text);
+        EXPECT_EQ(kCaption, d.caption);
+        EXPECT_EQ(robot::Icon::Warning, d.icon);   // MB_ICONEXCLAMATION
+        EXPECT_EQ(std::vector<int>({IDOK}), d.buttons);
+        // Owned by the view, so by the frame the view sits in.
+        EXPECT_EQ(m_hFrame, d.hOwner);
+        EXPECT_EQ(GetCurrentThreadId(), d.dwThreadId);
+    }
+
+    std::unique_ptr<CScratchFolder> m_scratch;
+    std::unique_ptr<CTempFolderOverride> m_tmpOverride;
+    std::string m_tmp;
+    HWND m_hView = nullptr;
+    const Bytes m_source = DamagedLetter();
+};
+
+// Rows 2 and 4 of five ticked: a two-row repaired list and a two-entry
+// queue in that order; each notification's Status, status line and bar;
+// the completion message; stage 2 with every row ticked.
+TEST_F(RepairBatchWindowTest, RepairsTheTickedRowsInOrder)
+{
+    std::vector<std::string> paths = FillSourceList(5, {2, 4});
+    m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    CWizardView& view = View();
+
+    ASSERT_EQ(1u, g_starts.size());
+    const ThreadStart& start = g_starts[0];
+    EXPECT_EQ(&RepairThreadProc, start.pfn);
+    EXPECT_EQ(&view, start.pView);
+    EXPECT_EQ(&view.m_repairQueue, start.pQueue);
+    EXPECT_EQ("", start.suffix);
+    EXPECT_EQ("", start.folder);
+    EXPECT_EQ(THREAD_PRIORITY_NORMAL, start.nPriority);
+    EXPECT_EQ(0u, start.nStackSize);
+    EXPECT_EQ(0u, start.dwCreateFlags);
+    EXPECT_EQ(nullptr, start.lpSecurity);
+
+    EXPECT_EQ(std::vector<std::string>({"doc2.doc", "doc4.doc"}), Column(view.m_listRepaired, 0));
+    EXPECT_EQ(std::vector<std::string>({paths[2], paths[4]}), Column(view.m_listRepaired, 1));
+    EXPECT_EQ(std::vector<std::string>({"1536  bytes", "1536  bytes"}), Column(view.m_listRepaired, 2));
+
+    using S = std::vector<std::string>;
+    ASSERT_EQ(5u, g_steps.size());
+    const struct {
+        int code, item;
+        S status;
+        int pos, stage;
+    } expected[] = {
+        {PROGRESS_BEGIN_REPAIR, 0, S({"Repairing", ""}), 1, STAGE_REPAIRING},
+        {PROGRESS_OK, 0, S({"Repaired", ""}), 2, STAGE_REPAIRING},
+        {PROGRESS_BEGIN_REPAIR, 1, S({"Repaired", "Repairing"}), 3, STAGE_REPAIRING},
+        {PROGRESS_OK, 1, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRING},
+        {PROGRESS_DONE, 0, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRED},
+    };
+    for (size_t k = 0; k < g_steps.size(); k++) {
+        SCOPED_TRACE("notification " + std::to_string(k));
+        const Step& s = g_steps[k];
+        EXPECT_EQ(expected[k].code, s.code);
+        EXPECT_EQ(expected[k].item, s.item);
+        EXPECT_EQ(expected[k].status, s.status);
+        EXPECT_EQ(expected[k].pos, s.pos);
+        EXPECT_EQ(0, s.lower);
+        EXPECT_EQ(4, s.upper);
+        EXPECT_EQ(expected[k].stage, s.stage);
+        if (s.code == PROGRESS_BEGIN_REPAIR || s.code == PROGRESS_DONE) {
+            EXPECT_TRUE(s.statusLineRight) << "the status line does not show its text";
+            EXPECT_FALSE(s.statusLineWrong) << "the status line check cannot tell texts apart";
+        }
+    }
+    // Item 0's line names the file of source row 2.
+    EXPECT_EQ(RepairingLine(paths[2]), g_steps[0].line);
+    EXPECT_EQ(RepairingLine(paths[4]), g_steps[2].line);
+
+    std::vector<robot::SeenDialog> seen = m_robot.Seen();
+    ASSERT_EQ(1u, seen.size());
+    ExpectCompletionBox(seen[0]);
+
+    EXPECT_EQ(std::vector<bool>({true, true}), Ticks(view.m_listRepaired));
+    EXPECT_EQ(std::vector<bool>({false, false, true, false, true}), Ticks(view.m_listSource));
+    std::vector<std::string> entries = EntriesOf(view.m_repairQueue);
+    ASSERT_EQ(2u, entries.size());
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(0u, entries[i].find(m_tmp + "Salvadoc\\")) << entries[i];
+        EXPECT_EQ(m_source, ReadAll(paths[i == 0 ? 2 : 4]));
+    }
+    EXPECT_NE(m_source, ReadAll(entries[0]));
+
+    // Codes the repair handler does not list change nothing.
+    for (WPARAM code : {(WPARAM)PROGRESS_BEGIN_SAVE, (WPARAM)7}) {
+        view.SendMessage(WM_REPAIR_PROGRESS, code, 0);
+        EXPECT_EQ(STAGE_REPAIRED, view.m_nStage);
+        EXPECT_EQ(std::vector<std::string>({"Repaired", "Repaired"}), Column(view.m_listRepaired, 3));
+        EXPECT_EQ(4, (int)view.m_progress.SendMessage(PBM_GETPOS));
+    }
+    EXPECT_EQ(1u, m_robot.Seen().size());
+}
+
+// Every item fails: each with the job's box, every row Failed and ticked,
+// the completion message all the same, and stage 2.
+TEST_F(RepairBatchWindowTest, BatchInWhichEveryItemFailedStillEnds)
+{
+    FillSourceList(3, {0, 1, 2}, true);
+    for (int i = 0; i < 4; i++)
+        m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    CWizardView& view = View();
+
+    std::vector<robot::SeenDialog> seen = m_robot.Seen();
+    ASSERT_EQ(4u, seen.size());
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(kCannotOpen, seen[i].text);
+        EXPECT_EQ(nullptr, seen[i].hOwner);
+    }
+    ExpectCompletionBox(seen[3]);
+    EXPECT_EQ(std::vector<std::string>({"Failed", "Failed", "Failed"}), Column(view.m_listRepaired, 3));
+    EXPECT_EQ(std::vector<bool>({true, true, true}), Ticks(view.m_listRepaired));
+    EXPECT_EQ(std::vector<std::string>({"FAIL", "FAIL", "FAIL"}), EntriesOf(view.m_repairQueue));
+    ASSERT_EQ(7u, g_steps.size());
+    EXPECT_EQ(6, g_steps.back().pos);
+    EXPECT_EQ(6, g_steps.back().upper);
+    EXPECT_EQ(STAGE_REPAIRED, view.m_nStage);
+}
+
+// No thread: the user is told, the batch ends as one in which every item
+// failed, and Previous then Next repairs the same rows.
+TEST_F(RepairBatchWindowTest, ThreadThatCannotStartDoesNotLeaveStageOne)
+{
+    std::vector<std::string> paths = FillSourceList(3, {0, 2});
+    g_bRefuseThreads = true;
+    m_robot.Expect(Answer::Button(IDOK));
+    m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    CWizardView& view = View();
+
+    std::vector<robot::SeenDialog> seen = m_robot.Seen();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(kNotStarted, seen[0].text);
+    EXPECT_EQ(kCaption, seen[0].caption);
+    EXPECT_EQ(robot::Icon::Warning, seen[0].icon);
+    EXPECT_EQ(m_hFrame, seen[0].hOwner);
+    ExpectCompletionBox(seen[1]);
+    EXPECT_EQ(std::vector<std::string>({"Failed", "Failed"}), Column(view.m_listRepaired, 3));
+    EXPECT_EQ(std::vector<bool>({true, true}), Ticks(view.m_listRepaired));
+    EXPECT_EQ(std::vector<std::string>({"FAIL", "FAIL"}), EntriesOf(view.m_repairQueue));
+    EXPECT_EQ(4, (int)view.m_progress.SendMessage(PBM_GETPOS));
+    EXPECT_TRUE(FilesBelow(m_tmp).empty());
+
+    // Another try from the unchanged source list.
+    g_bRefuseThreads = false;
+    SendMessageA(view.m_btnPrevious.m_hWnd, BM_CLICK, 0, 0);
+    ASSERT_EQ(STAGE_SELECT, view.m_nStage);
+    EXPECT_EQ(std::vector<bool>({true, false, true}), Ticks(view.m_listSource));
+    g_steps.clear();
+    m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    EXPECT_EQ(std::vector<std::string>({"Repaired", "Repaired"}), Column(view.m_listRepaired, 3));
+    ASSERT_EQ(5u, g_steps.size());
+    EXPECT_EQ(1, g_steps[0].pos) << "a new batch starts from an empty bar";
+}
+
+// The bar's range is 32-bit: a batch of more than 32767 items still runs
+// from 0 to 2n exactly. The thread is not started; the test ends the batch.
+TEST_F(RepairBatchWindowTest, ProgressRangeHoldsForMoreThan32767Items)
+{
+    const int n = 33000;
+    CListCtrl& list = View().m_listSource;
+    list.SendMessage(WM_SETREDRAW, FALSE);
+    for (int r = 0; r < n; r++)
+        AddRow(list, "a.doc", "C:\\a.doc", true);
+    list.SendMessage(WM_SETREDRAW, TRUE);
+    // A refused start ends the batch at once, the bar filled to the top of
+    // the range that StartRepairJob set.
+    g_bRefuseThreads = true;
+    m_robot.Expect(Answer::Button(IDOK));
+    m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    PBRANGE range = {};
+    View().m_progress.SendMessage(PBM_GETRANGE, FALSE, (LPARAM)&range);
+    EXPECT_EQ(0, range.iLow);
+    EXPECT_EQ(2 * n, range.iHigh);
+    EXPECT_EQ(2 * n, (int)View().m_progress.SendMessage(PBM_GETPOS));
+    EXPECT_EQ(n, View().m_listRepaired.GetItemCount());
+    EXPECT_EQ(n, View().m_repairQueue.GetCount());
+}
+
+// Closing while a job runs is refused with a box owned by the frame; the
+// job ends as usual, and closing afterwards works (with the web page).
+struct CloseWay {
+    const char* label;
+    UINT msg;
+    WPARAM wParam;
+};
+
+class CloseWhileRunningTest : public RepairBatchWindowTest, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(CloseWhileRunningTest, IsRefusedUntilTheJobHasEnded)
+{
+    FillSourceList(2, {0, 1});
+    m_robot.Expect(Answer::Button(IDOK));   // the refusal
+    m_robot.Expect(Answer::Button(IDOK));   // the completion message
+    SendMessageA(View().m_btnNext.m_hWnd, BM_CLICK, 0, 0);
+    ASSERT_EQ(STAGE_REPAIRING, View().m_nStage);
+    PostMessageA(m_hFrame, GetParam().msg, GetParam().wParam, 0);
+    ASSERT_TRUE(PumpUntil([this] { return m_robot.Seen().size() >= 1; }, 5000));
+    EXPECT_TRUE(IsWindow(m_hFrame));
+    ASSERT_TRUE(PumpUntil([this] { return View().m_nStage == STAGE_REPAIRED; }, 30000));
+    EXPECT_TRUE(m_robot.WaitForAll(5000));
+
+    std::vector<robot::SeenDialog> seen = m_robot.Seen();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(kBusy, seen[0].text);
+    EXPECT_EQ(kCaption, seen[0].caption);
+    EXPECT_EQ(robot::Icon::Warning, seen[0].icon);
+    EXPECT_EQ(m_hFrame, seen[0].hOwner);
+    ExpectCompletionBox(seen[1]);
+    EXPECT_TRUE(TakeShellCalls().empty()) << "a refused close must not open the web page";
+    EXPECT_EQ(std::vector<std::string>({"Repaired", "Repaired"}), Column(View().m_listRepaired, 3));
+    EXPECT_EQ(5u, g_steps.size());
+
+    // The job is over: the window closes now.
+    PostMessageA(m_hFrame, GetParam().msg, GetParam().wParam, 0);
+    EXPECT_TRUE(PumpUntil([this] { return !IsWindow(m_hFrame); }, 5000));
+    EXPECT_EQ(1u, TakeShellCalls().size());
+}
+
+const CloseWay kCloseWays[] = {
+    {"CloseBox", WM_SYSCOMMAND, SC_CLOSE},
+    {"FileExit", WM_COMMAND, ID_APP_EXIT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileRunningTest, ::testing::ValuesIn(kCloseWays),
+                         [](const ::testing::TestParamInfo<CloseWay>& info) { return info.param.label; });
+
+// The stages in which a job runs refuse to close; the others close. No
+// job is started here: only the stage decides.
+TEST_F(RepairBatchWindowTest, OnlyTheRunningStagesRefuseToClose)
+{
+    CWizardView::s_bStartJobs = FALSE;
+    CWizardView& view = View();
+    AddRow(view.m_listSource, "a.doc", "C:\\a.doc", true);
+    AddRow(view.m_listRepaired, "a.doc", "C:\\a.doc", true);
+    for (int stage : {STAGE_REPAIRING, STAGE_SAVING}) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        view.SetStage(stage);
+        m_robot.Expect(Answer::Button(IDOK));
+        SendMessageA(m_hFrame, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(m_robot.WaitForAll(5000));
+        EXPECT_TRUE(IsWindow(m_hFrame));
+        EXPECT_EQ(kBusy, m_robot.Seen().back().text);
+        EXPECT_TRUE(TakeShellCalls().empty());
+    }
+    view.SetStage(STAGE_REPAIRED);
+    SendMessageA(m_hFrame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(m_hFrame));
+    EXPECT_EQ(1u, TakeShellCalls().size());
+}
+
+}  // namespace
