@@ -10,10 +10,15 @@ status=0
 ctest --preset native -j "$(nproc)" || status=1
 ctest --preset native-asan -j "$(nproc)" || status=1
 scripts/wine-prefix || exit 1
-# One persistent wineserver for the whole run saves its start per test.
+# One wineserver for the whole run saves its start per test. Wine's own
+# services (services.exe, winedevice.exe, ...) start with the first program
+# of a session and live as long as the server; started by a test, they
+# would keep that test's output pipe open and CTest would wait for it until
+# the test's time-out. So they are started first, writing nowhere.
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
-  wineserver -p 30
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
   ctest --preset win32 -j 2
   rc=$?
   wineserver -k 2>/dev/null
