@@ -76,26 +76,39 @@ void InitTestApp()
     }
 }
 
-void MainWindowTest::SetUp()
+CMainFrame* StartMainWindow()
 {
     CWizardView::s_bStartJobs = FALSE;
     InitTestApp();
-    ASSERT_TRUE(g_testApp.InitInstance());
-    m_pFrame = dynamic_cast<CMainFrame*>(g_testApp.m_pMainWnd);
+    EXPECT_TRUE(g_testApp.InitInstance());
+    CMainFrame* pFrame = dynamic_cast<CMainFrame*>(g_testApp.m_pMainWnd);
+    EXPECT_NE(pFrame, nullptr);
+    if (!pFrame)
+        return nullptr;
+    pFrame->SetWindowPos(nullptr, 20, 20, 1000, 760, SWP_NOZORDER);
+    PumpMessages(50);
+    return pFrame;
+}
+
+void CloseMainWindow(HWND hFrame)
+{
+    if (hFrame && IsWindow(hFrame))
+        DestroyWindow(hFrame);   // the frame deletes itself
+    PumpMessages(20);
+    CWizardView::s_bStartJobs = TRUE;
+}
+
+void MainWindowTest::SetUp()
+{
+    m_pFrame = StartMainWindow();
     ASSERT_NE(m_pFrame, nullptr);
     m_hFrame = m_pFrame->m_hWnd;
-    // A size at which every control has room.
-    m_pFrame->SetWindowPos(nullptr, 20, 20, 1000, 760, SWP_NOZORDER);
-    PumpMessages(50);
 }
 
 void MainWindowTest::TearDown()
 {
-    if (m_hFrame && IsWindow(m_hFrame))
-        DestroyWindow(m_hFrame);   // the frame deletes itself
-    PumpMessages(20);
+    CloseMainWindow(m_hFrame);
     m_pFrame = nullptr;
-    CWizardView::s_bStartJobs = TRUE;
 }
 
 void MainWindowTest::SendCommand(UINT nID)

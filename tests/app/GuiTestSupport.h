@@ -37,8 +37,15 @@ std::vector<std::string> Column(CListCtrl& list, int nColumn);
 // The folder for captures a person can look at: <build>/captures.
 std::string CaptureFolder();
 
-// Starts the main window the way the program does (CRepairApp::
-// InitInstance), with a dialog robot watching, and closes it afterwards.
+// The main window started the way the program does (CRepairApp::
+// InitInstance), at a size where every control has room, with jobs not
+// started on entering stage 1 or 3; null (and a test failure) if it did
+// not start. CloseMainWindow destroys it (the frame deletes itself).
+CMainFrame* StartMainWindow();
+void CloseMainWindow(HWND hFrame);
+
+// Starts the main window with a dialog robot watching, and closes it
+// afterwards.
 // Jobs are not started when a test enters stage 1 or 3.
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -90,23 +90,15 @@ std::string CreationDateText(const std::string& strPath)
 
 void FrameOnlyTest::SetUp()
 {
-    CWizardView::s_bStartJobs = FALSE;
-    InitTestApp();
-    ASSERT_TRUE(g_testApp.InitInstance());
-    m_pFrame = dynamic_cast<CMainFrame*>(g_testApp.m_pMainWnd);
+    m_pFrame = StartMainWindow();
     ASSERT_NE(m_pFrame, nullptr);
     m_hFrame = m_pFrame->m_hWnd;
-    m_pFrame->SetWindowPos(nullptr, 20, 20, 1000, 760, SWP_NOZORDER);
-    PumpMessages(50);
 }
 
 void FrameOnlyTest::TearDown()
 {
-    if (m_hFrame && ::IsWindow(m_hFrame))
-        ::DestroyWindow(m_hFrame);
-    PumpMessages(20);
+    CloseMainWindow(m_hFrame);
     m_pFrame = nullptr;
-    CWizardView::s_bStartJobs = TRUE;
 }
 
 std::vector<HWND> VisibleDialogs()
