@@ -21,7 +21,7 @@ BEGIN_MESSAGE_MAP(CWizardView, CWnd)
 END_MESSAGE_MAP()
 
 CWizardView::CWizardView()
-    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT)
+    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE)
 {
     LoadSettings();
 }

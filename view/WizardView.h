@@ -63,8 +63,9 @@ public:
     // How StartRepairJob starts its thread: AfxBeginThread. Tests put a
     // starter here that fails, to see the view come out of stage 1.
     static CWinThread* (*s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
-    // A job runs (stage 1 or 3): it reports to the view and walks its
-    // queue until it ends, so the view must not go away meanwhile.
+    // A job's thread runs: it reports to the view and walks its queue
+    // until it ends, so the view must not go away meanwhile. From the
+    // job's start until its end notification has been handled.
     BOOL IsBatchRunning() const;
 
     CListCtrl m_listSource;
@@ -96,6 +97,8 @@ public:
     afx_msg LRESULT OnSaveProgress(WPARAM wParam, LPARAM lParam);
 
 protected:
+    BOOL m_bJobRunning;   // see IsBatchRunning
+
     // A box owned by the view with the program's caption.
     int ShowMessage(LPCTSTR lpszText, UINT nType);
 

@@ -21,7 +21,7 @@ enum { COL_NAME = 0, COL_LOCATION = 1, COL_SIZE = 2, COL_STATUS = 3 };
 
 BOOL CWizardView::IsBatchRunning() const
 {
-    return m_nStage == STAGE_REPAIRING || m_nStage == STAGE_SAVING;
+    return m_bJobRunning;
 }
 
 void CWizardView::BuildRepairQueue()
@@ -56,8 +56,10 @@ void CWizardView::StartRepairJob()
     m_progress.SetPos(0);
 
     JobParams* pParams = new JobParams{this, &m_repairQueue, "", ""};
+    m_bJobRunning = TRUE;
     if (s_pfnBeginThread(RepairThreadProc, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
         return;
+    m_bJobRunning = FALSE;
 
     // No thread, so no job will ever end stage 1. The batch ends as one in
     // which every item failed: the user is told why, every row and entry is
@@ -97,6 +99,9 @@ LRESULT CWizardView::OnRepairProgress(WPARAM wParam, LPARAM lParam)
         DrawStatusLine(CString("Finished Reparing Files....") + CString(' ', 146));
         ShowMessage("Salvadoc process Completed !!!", MB_OK | MB_ICONEXCLAMATION);
         SetStage(STAGE_REPAIRED);
+        // The job's last act is to return from this notification; it no
+        // longer touches the view or its queue.
+        m_bJobRunning = FALSE;
         break;
     default:
         break;

@@ -530,28 +530,34 @@ const CloseWay kCloseWays[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileRunningTest, ::testing::ValuesIn(kCloseWays),
                          [](const ::testing::TestParamInfo<CloseWay>& info) { return info.param.label; });
 
-// The stages in which a job runs refuse to close; the others close. No
-// job is started here: only the stage decides.
-TEST_F(RepairBatchWindowTest, OnlyTheRunningStagesRefuseToClose)
+// Only a running job keeps the window open: a running stage whose job is
+// not running (the stage entered directly, no thread started) closes as
+// any other, with the web page.
+TEST_F(RepairBatchWindowTest, WithoutARunningJobTheWindowCloses)
 {
     CWizardView::s_bStartJobs = FALSE;
     CWizardView& view = View();
-    AddRow(view.m_listSource, "a.doc", "C:\\a.doc", true);
     AddRow(view.m_listRepaired, "a.doc", "C:\\a.doc", true);
-    for (int stage : {STAGE_REPAIRING, STAGE_SAVING}) {
-        SCOPED_TRACE("stage " + std::to_string(stage));
-        view.SetStage(stage);
-        m_robot.Expect(Answer::Button(IDOK));
-        SendMessageA(m_hFrame, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(m_robot.WaitForAll(5000));
-        EXPECT_TRUE(IsWindow(m_hFrame));
-        EXPECT_EQ(kBusy, m_robot.Seen().back().text);
-        EXPECT_TRUE(TakeShellCalls().empty());
-    }
-    view.SetStage(STAGE_REPAIRED);
+    view.SetStage(STAGE_SAVING);
+    EXPECT_FALSE(view.IsBatchRunning());
     SendMessageA(m_hFrame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(m_hFrame));
     EXPECT_EQ(1u, TakeShellCalls().size());
+    EXPECT_TRUE(m_robot.Seen().empty());
+}
+
+// A thread that cannot be started leaves no job behind: once the batch
+// has ended the window closes.
+TEST_F(RepairBatchWindowTest, AThreadThatNeverStartedDoesNotKeepTheWindowOpen)
+{
+    FillSourceList(1, {0});
+    g_bRefuseThreads = true;
+    m_robot.Expect(Answer::Button(IDOK));
+    m_robot.Expect(Answer::Button(IDOK));
+    RunBatch();
+    EXPECT_FALSE(View().IsBatchRunning());
+    SendMessageA(m_hFrame, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(m_hFrame));
 }
 
 }  // namespace
