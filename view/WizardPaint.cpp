@@ -52,30 +52,34 @@ void CWizardView::OnPaint()
     if (LPCTSTR lpszInstruction = StageInstruction(m_nStage))
         DrawPaintedLabel(dc, lpszInstruction, CRect(50, h - 80, 600, h - 60), kTextBack);
 
-    // Logo.
+    // The bitmaps and the banner font are declared before the memory DC,
+    // so the DC goes first and nothing is still selected into it when they
+    // are deleted, even if one of them failed to load.
     CBitmap bmpLogo;
-    bmpLogo.LoadBitmap(IDB_LOGO);
+    CBitmap bmpBanner;
+    CFont fontBanner;
     CDC memDC;
     memDC.CreateCompatibleDC(&dc);
-    CBitmap* pOldBitmap = memDC.SelectObject(&bmpLogo);
+    const int nSavedMemDC = memDC.SaveDC();
+
+    // Logo.
+    bmpLogo.LoadBitmap(IDB_LOGO);
+    memDC.SelectObject(&bmpLogo);
     dc.BitBlt(10, 10, 76, 76, &memDC, 0, 0, SRCCOPY);
 
     // Banner: green text on the memory DC's default white, opaque, in a
     // bitmap that is not filled first; merged onto the view with
     // MERGEPAINT (destination = NOT source OR destination).
-    CFont fontBanner;
     CreatePaintFont(fontBanner, "Monotype Corsiva", 65);
-    CBitmap bmpBanner;
     bmpBanner.CreateCompatibleBitmap(&dc, 520, 65);
     memDC.SelectObject(&bmpBanner);
-    CFont* pOldMemFont = memDC.SelectObject(&fontBanner);
+    memDC.SelectObject(&fontBanner);
     memDC.SetTextColor(kBannerGreen);
     CRect rcBanner(0, 0, 520, 65);
     memDC.DrawText("Kelvaro Salvadoc", -1, &rcBanner, 0);
     dc.BitBlt(150, 10, 670, 75, &memDC, 0, 0, MERGEPAINT);
 
-    memDC.SelectObject(pOldMemFont);
-    memDC.SelectObject(pOldBitmap);
+    memDC.RestoreDC(nSavedMemDC);
     dc.SelectObject(pOldFont);
 }
 

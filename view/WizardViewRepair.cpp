@@ -59,13 +59,14 @@ void CWizardView::StartRepairJob()
     m_bJobRunning = TRUE;
     if (s_pfnBeginThread(RepairThreadProc, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
         return;
-    m_bJobRunning = FALSE;
 
     // No thread, so no job will ever end stage 1. The batch ends as one in
     // which every item failed: the user is told why, every row and entry is
     // marked failed, and the end of the batch (ticks, completion message,
     // stage 2) follows once SetStage has stored stage 1, so Previous leads
     // back to the source list with its rows and ticks for another try.
+    // Until that end has been handled the batch counts as running, so the
+    // window is not closed under the boxes shown meanwhile.
     delete pParams;
     ShowMessage(kNotStarted, MB_ICONWARNING);
     POSITION pos = m_repairQueue.GetHeadPosition();

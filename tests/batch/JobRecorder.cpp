@@ -57,7 +57,7 @@ long CJobRecorder::Run(CStringList& queue, DWORD timeoutMs)
 {
     m_pQueue = &queue;
     notices.clear();
-    m_boxLastSeenMs = -1;
+    m_boxFirstSeenMs = m_boxLastSeenMs = -1;
     JobParams* p = new JobParams{&m_wnd, &queue, "", ""};
     QueryPerformanceCounter(&m_start);
     HANDLE hThread = CreateThread(nullptr, 0, JobThread, p, 0, &jobThreadId);
@@ -106,8 +106,11 @@ void CJobRecorder::LookForBoxes()
 {
     bool found = false;
     EnumThreadWindows(jobThreadId, FindBox, (LPARAM)&found);
-    if (found)
+    if (found) {
         m_boxLastSeenMs = Now();
+        if (m_boxFirstSeenMs < 0)
+            m_boxFirstSeenMs = m_boxLastSeenMs;
+    }
 }
 
 void CJobRecorder::Record(WPARAM code, int item)
@@ -116,8 +119,9 @@ void CJobRecorder::Record(WPARAM code, int item)
     n.code = code;
     n.item = item;
     n.ms = Now();
+    n.boxFirstSeenMs = m_boxFirstSeenMs;
     n.boxLastSeenMs = m_boxLastSeenMs;
-    m_boxLastSeenMs = -1;
+    m_boxFirstSeenMs = m_boxLastSeenMs = -1;
     n.allCopiesClosed = true;
     POSITION pos = m_pQueue->FindIndex(item);
     n.entry = pos ? std::string(m_pQueue->GetAt(pos)) : std::string();

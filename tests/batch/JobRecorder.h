@@ -16,6 +16,8 @@ struct Notice {
     double ms;            // since the job was started
     bool entryHeld;       // the entry names a file that no other handle can open now
     bool allCopiesClosed; // PROGRESS_DONE: every copy named in the queue can be opened
+    double boxFirstSeenMs; // when a box of the job's thread first existed since
+                           // the notice before, or -1
     double boxLastSeenMs; // when a box of the job's thread last existed since the
                           // notice before, or -1 (it outlives its hiding: under
                           // Wine without a window manager taking it down takes
@@ -46,6 +48,7 @@ private:
     CWnd m_wnd;
     CStringList* m_pQueue = nullptr;
     LARGE_INTEGER m_start = {}, m_freq = {};
+    double m_boxFirstSeenMs = -1;
     double m_boxLastSeenMs = -1;
 };
 

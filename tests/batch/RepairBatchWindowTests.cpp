@@ -111,6 +111,9 @@ HHOOK g_hCbtHook = nullptr;
 // The text the notification being handled is to draw, and its near miss.
 std::string g_strExpectedLine, g_strWrongLine;
 bool g_bDoneLineRight = false, g_bDoneLineWrong = false;
+// For every box the GUI thread showed: whether the batch still counted as
+// running then (so that closing the window would have been refused).
+std::vector<bool> g_runningAtBoxes;
 
 std::string RepairingLine(const std::string& path)
 {
@@ -169,6 +172,7 @@ LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
         char cls[16] = {0};
         GetClassNameA((HWND)wParam, cls, sizeof cls);
         if (strcmp(cls, "#32770") == 0) {
+            g_runningAtBoxes.push_back(g_pView->IsBatchRunning() != FALSE);
             g_bDoneLineRight = StatusLineShows(*g_pView, kFinishedLine);
             g_bDoneLineWrong = StatusLineShows(*g_pView, "Finished Repairing Files...." + std::string(146, ' '));
         }
@@ -248,6 +252,7 @@ protected:
 
         g_steps.clear();
         g_starts.clear();
+        g_runningAtBoxes.clear();
         g_bRefuseThreads = false;
         CWizardView::s_pfnBeginThread = RecordingBeginThread;
         g_pView = &View();
@@ -351,6 +356,10 @@ TEST_F(RepairBatchWindowTest, RepairsTheTickedRowsInOrder)
         {PROGRESS_OK, 1, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRING},
         {PROGRESS_DONE, 0, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRED},
     };
+    // The completion box comes while the job still waits in its last
+    // notification: the batch counts as running until it has been handled.
+    EXPECT_EQ(std::vector<bool>({true}), g_runningAtBoxes);
+    EXPECT_FALSE(view.IsBatchRunning());
     for (size_t k = 0; k < g_steps.size(); k++) {
         SCOPED_TRACE("notification " + std::to_string(k));
         const Step& s = g_steps[k];
@@ -438,6 +447,10 @@ TEST_F(RepairBatchWindowTest, ThreadThatCannotStartDoesNotLeaveStageOne)
     EXPECT_EQ(robot::Icon::Warning, seen[0].icon);
     EXPECT_EQ(m_hFrame, seen[0].hOwner);
     ExpectCompletionBox(seen[1]);
+    // Both boxes come while the batch still counts as running: a close
+    // meanwhile is refused, not carried out under the view's feet.
+    EXPECT_EQ(std::vector<bool>({true, true}), g_runningAtBoxes);
+    EXPECT_FALSE(view.IsBatchRunning());
     EXPECT_EQ(std::vector<std::string>({"Failed", "Failed"}), Column(view.m_listRepaired, 3));
     EXPECT_EQ(std::vector<bool>({true, true}), Ticks(view.m_listRepaired));
     EXPECT_EQ(std::vector<std::string>({"FAIL", "FAIL"}), EntriesOf(view.m_repairQueue));

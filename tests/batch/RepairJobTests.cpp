@@ -217,9 +217,11 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
     case Refusal::HeldWithoutSharing:
     case Refusal::HeldForReading:
         WriteAll(middle, other);
+        // Held for reading by another program that shares the file with
+        // everyone: only because the job asks for no sharing does it fail.
         hHeld = CreateFileA(middle.c_str(), GENERIC_READ,
-                            GetParam().refusal == Refusal::HeldForReading ? FILE_SHARE_READ : 0, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+                            GetParam().refusal == Refusal::HeldForReading ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
         break;
     case Refusal::IsAFolder:
@@ -248,8 +250,10 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
     EXPECT_EQ(nullptr, seen[0].hOwner);
     EXPECT_EQ(m_recorder.jobThreadId, seen[0].dwThreadId);
 
-    // No pause between the box and PROGRESS_FAILED, nor after it.
+    // No pause before the box, between the box and PROGRESS_FAILED, nor
+    // after it.
     ASSERT_GE(n[3].boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
+    EXPECT_LT(n[3].boxFirstSeenMs - n[2].ms, kNoPauseMs) << "from the begin notice to the box";
     EXPECT_LT(n[3].ms - n[3].boxLastSeenMs, kNoPauseMs);
     EXPECT_LT(n[4].ms - n[3].ms, kNoPauseMs);
 
