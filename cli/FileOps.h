@@ -31,8 +31,9 @@ BOOL IsSameFile(const CString& a, const CString& b);
 
 // Moves from to to. Without bReplace an existing to is never touched and
 // the move fails with the platform's "file exists" error; with bReplace
-// it is replaced in one step. Works across file systems (by copying, then
-// deleting from). FALSE with the error number in lOsError.
+// it is replaced in one step. Works across file systems (by copying beside
+// to, then renaming, then deleting from): to appears only when complete.
+// FALSE with the error number in lOsError.
 BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError);
 
 // True when lOsError is the "file exists" error of MoveFileTo.
@@ -42,3 +43,7 @@ BOOL IsExistsError(LONG lOsError);
 // the process be interrupted by a signal; empty paths disarm it. POSIX
 // only; a no-op on Windows.
 void GuardTempFolder(const CString& folder, const CString& file);
+
+// The same for a file being written beside an output (the move across
+// file systems); an empty path disarms it.
+void GuardPartFile(const CString& path);

@@ -124,6 +124,56 @@ static CString FolderOf(const CString& path)
     return slash < 0 ? CString(".") : slash == 0 ? CString("/") : path.Left(slash);
 }
 
+// Copies from into a new hidden file beside to, guarded so that an
+// interruption leaves no half-written file in the output folder.
+static BOOL CopyBeside(const CString& from, const CString& to, CString& part, LONG& lOsError)
+{
+    CString dir = FolderOf(to);
+    for (int attempt = 0;; ++attempt) {
+        part.Format("%s/.salvadoc-%ld-%d.part", (const char*)dir, (long)getpid(), attempt);
+        GuardPartFile(part);
+        LONG err = 0;
+        if (CopyContents(from, part, err))
+            return TRUE;
+        GuardPartFile(CString());
+        if (err != EEXIST || attempt > 100) {
+            lOsError = err;
+            return FALSE;
+        }
+    }
+}
+
+// Puts part in the place of to without ever replacing an existing to.
+static BOOL PlaceWithoutReplacing(const CString& part, const CString& to, LONG& lOsError)
+{
+    if (link(part, to) == 0)
+        return TRUE;
+    int err = errno;
+    if (err == EEXIST || (err != EPERM && err != ENOTSUP && err != EMLINK)) {
+        lOsError = err;
+        return FALSE;
+    }
+    // A file system without hard links: a rename that refuses to replace.
+    if (renameat2(AT_FDCWD, part, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return TRUE;
+    err = errno;
+    if (err != EINVAL && err != ENOSYS) {
+        lOsError = err;
+        return FALSE;
+    }
+    // Neither is supported there: test, then rename. Only another program
+    // creating the output in between could be replaced.
+    if (PathExists(to)) {
+        lOsError = EEXIST;
+        return FALSE;
+    }
+    if (rename(part, to) != 0) {
+        lOsError = errno;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
 {
     if (bReplace) {
@@ -133,49 +183,38 @@ BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOs
             lOsError = errno;
             return FALSE;
         }
-        // Another file system: copy next to the target, then rename over it,
-        // so the old output stays whole until the new one is complete.
-        CString part;
-        LONG err = 0;
-        CString dir = FolderOf(to);
-        for (int attempt = 0;; ++attempt) {
-            part.Format("%s/.salvadoc-%ld-%d.part", (const char*)dir, (long)getpid(), attempt);
-            if (CopyContents(from, part, err))
-                break;
-            if (err != EEXIST || attempt > 100) {
-                lOsError = err;
-                return FALSE;
-            }
+    } else {
+        // link() fails with EEXIST instead of replacing, so no existing
+        // file can be clobbered between a check and the move.
+        if (link(from, to) == 0) {
+            unlink(from);
+            return TRUE;
         }
-        if (rename(part, to) != 0) {
-            lOsError = errno;
-            unlink(part);
+        int err = errno;
+        if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK) {
+            lOsError = err;
             return FALSE;
         }
+    }
+    // Another file system (or one without links): copy next to the target
+    // first, so the output appears only once it is complete, and an old
+    // output stays whole until then.
+    CString part;
+    if (!CopyBeside(from, to, part, lOsError))
+        return FALSE;
+    BOOL ok;
+    if (bReplace) {
+        ok = rename(part, to) == 0;
+        if (!ok)
+            lOsError = errno;
+    } else {
+        ok = PlaceWithoutReplacing(part, to, lOsError);
+    }
+    unlink(part);   // gone already after a rename; a link leaves it behind
+    GuardPartFile(CString());
+    if (ok)
         unlink(from);
-        return TRUE;
-    }
-    // link() fails with EEXIST instead of replacing, so no existing file
-    // can be clobbered between a check and the move.
-    if (link(from, to) == 0) {
-        unlink(from);
-        return TRUE;
-    }
-    int err = errno;
-    if (err == EEXIST) {
-        lOsError = err;
-        return FALSE;
-    }
-    if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK) {
-        lOsError = err;
-        return FALSE;
-    }
-    // No hard link possible here (another file system, or one without
-    // links): copy into a newly created file instead.
-    if (!CopyContents(from, to, lOsError))
-        return FALSE;
-    unlink(from);
-    return TRUE;
+    return ok;
 }
 
 BOOL IsExistsError(LONG lOsError)
@@ -183,37 +222,46 @@ BOOL IsExistsError(LONG lOsError)
     return lOsError == EEXIST;
 }
 
-// Fixed buffers and a flag: the signal handler may only call
+// Fixed buffers and flags: the signal handler may only call
 // async-signal-safe functions and must never see a half-copied path.
 static char s_szGuardFolder[4096];
 static char s_szGuardFile[4096];
+static char s_szGuardPart[4096];
 static volatile sig_atomic_t s_bGuardArmed = 0;
+static volatile sig_atomic_t s_bPartArmed = 0;
 
 static void OnFatalSignal(int sig)
 {
-    if (!s_bGuardArmed) {
-        signal(sig, SIG_DFL);
-        raise(sig);
-        return;
+    if (s_bPartArmed)
+        unlink(s_szGuardPart);
+    if (s_bGuardArmed) {
+        if (s_szGuardFile[0])
+            unlink(s_szGuardFile);
+        if (s_szGuardFolder[0])
+            rmdir(s_szGuardFolder);
     }
-    if (s_szGuardFile[0])
-        unlink(s_szGuardFile);
-    if (s_szGuardFolder[0])
-        rmdir(s_szGuardFolder);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-void GuardTempFolder(const CString& folder, const CString& file)
+// The signals that end the process and can be caught: the terminal's
+// interrupt and quit keys, kill's default, a closed terminal or pipe.
+// SIGKILL cannot be caught; nothing can clean up after it.
+static void InstallGuard()
 {
     static bool installed = false;
-    if (!installed) {
-        installed = true;
-        // A signal the caller ignores (SIGINT in a background job) stays ignored.
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            if (signal(sig, OnFatalSignal) == SIG_IGN)
-                signal(sig, SIG_IGN);
-    }
+    if (installed)
+        return;
+    installed = true;
+    // A signal the caller ignores (SIGINT in a background job) stays ignored.
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
+        if (signal(sig, OnFatalSignal) == SIG_IGN)
+            signal(sig, SIG_IGN);
+}
+
+void GuardTempFolder(const CString& folder, const CString& file)
+{
+    InstallGuard();
     s_bGuardArmed = 0;
     if (folder.IsEmpty() || folder.GetLength() >= (int)sizeof s_szGuardFolder
         || file.GetLength() >= (int)sizeof s_szGuardFile)
@@ -221,4 +269,14 @@ void GuardTempFolder(const CString& folder, const CString& file)
     memcpy(s_szGuardFile, file.GetString(), (size_t)file.GetLength() + 1);
     memcpy(s_szGuardFolder, folder.GetString(), (size_t)folder.GetLength() + 1);
     s_bGuardArmed = 1;
+}
+
+void GuardPartFile(const CString& path)
+{
+    InstallGuard();
+    s_bPartArmed = 0;
+    if (path.IsEmpty() || path.GetLength() >= (int)sizeof s_szGuardPart)
+        return;
+    memcpy(s_szGuardPart, path.GetString(), (size_t)path.GetLength() + 1);
+    s_bPartArmed = 1;
 }

@@ -111,3 +111,7 @@ BOOL IsExistsError(LONG lOsError)
 void GuardTempFolder(const CString&, const CString&)
 {
 }
+
+void GuardPartFile(const CString&)
+{
+}

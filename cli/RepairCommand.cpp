@@ -100,10 +100,17 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         outcome.m_strReason = Because("cannot open", error.m_lOsError);
         return;
     }
-    // The input is never written: not even --force may put the output over it.
+    // No input is ever written: not even --force may put an output over
+    // this file or over another file of the same run.
     if (IsSameFile(strSource, out)) {
         outcome.m_strReason = "output would replace the input (" + out + ")";
         return;
+    }
+    for (const CString& input : m_inputs) {
+        if (IsSameFile(input, out)) {
+            outcome.m_strReason = "output would replace another input (" + out + ")";
+            return;
+        }
     }
     // Checked before any copying; the move below checks again without a race.
     if (!m_options.m_bForce && PathExists(out)) {

@@ -4,6 +4,8 @@
 
 #include "Strings.h"
 
+#include <vector>
+
 // Used when no --suffix is given.
 extern const char* const DEFAULT_SUFFIX;
 
@@ -23,7 +25,10 @@ struct CRepairOutcome {
 
 class CRepairCommand {
 public:
-    explicit CRepairCommand(const CRepairOptions& options) : m_options(options) {}
+    // inputs: every FILE of the run. No output may take the place of any
+    // of them, not even with --force.
+    CRepairCommand(const CRepairOptions& options, const std::vector<CString>& inputs)
+        : m_options(options), m_inputs(inputs) {}
 
     // Repairs one file. The source is only ever opened for reading, and
     // nothing of this call stays in the temporary folder, whatever happens.
@@ -34,4 +39,5 @@ public:
 
 private:
     CRepairOptions m_options;
+    std::vector<CString> m_inputs;
 };

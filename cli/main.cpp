@@ -21,7 +21,8 @@ void PrintUsage(FILE* out)
             "repaired and moved to DIR as the file name up to its last \".\", then the\n"
             "suffix, then \".doc\". FILE itself is never written.\n"
             "\n"
-            "  --suffix TEXT  text between the base name and \".doc\" (default \"%s\")\n"
+            "  --suffix TEXT  text between the base name and \".doc\" (default \"%s\");\n"
+            "                 it may not hold a path separator\n"
             "  --out DIR      folder for the repaired files (default: the current folder)\n"
             "  --force        replace an output file that exists already\n"
             "  --explain      also print every header field the repair changed\n"
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
     if (files.empty())
         return UsageError("no FILE given");
 
-    CRepairCommand command(options);
+    CRepairCommand command(options, std::vector<CString>(files.begin(), files.end()));
     int status = EXIT_ALL_REPAIRED;
     for (const char* file : files) {
         CRepairOutcome outcome;

@@ -93,6 +93,16 @@ class InputAndOutputs(ToolTestCase):
         self.assertIn("failed: output would replace the input", r.stdout)
         self.assertEqual(before, cs.read_bytes(source))
 
+    def test_force_never_puts_an_output_over_another_input(self):
+        # With an empty suffix a.txt's output name is a.doc, the second input.
+        first = self.copy_fixture("letter.doc", "a.txt")
+        second = self.copy_fixture("report.doc", "a.doc")
+        before = cs.read_bytes(second)
+        r = self.run_tool("--force", "--suffix", "", "--out", os.path.dirname(first), first, second)
+        self.assertEqual(1, r.returncode)
+        self.assertIn("%s: failed: output would replace another input" % first, r.stdout)
+        self.assertEqual(before, cs.read_bytes(second))
+
     def test_same_file_name_from_two_folders(self):
         first = self.copy_fixture("letter.doc", "x.doc", folder="a")
         second = self.copy_fixture("report.doc", "x.doc", folder="b")

@@ -1,0 +1,153 @@
+// The tool's move of a repaired copy into the output folder when the two
+// lie on different file systems: the output appears only complete, an
+// existing output is never touched without --force, and an interrupted
+// move leaves nothing behind in the output folder.
+#include "FileOps.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY);
+    char buf[4096];
+    for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, (size_t)n);
+    if (fd >= 0)
+        close(fd);
+    return text;
+}
+
+void WriteAll(const std::string& path, const std::string& text)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ((ssize_t)text.size(), write(fd, text.data(), text.size()));
+    close(fd);
+}
+
+// A folder on the build's file system (the output) and one in /dev/shm
+// (the copy), removed with what they hold.
+class CrossFileSystemMove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char out[] = "salvadoc-ops-out-XXXXXX";
+        char tmp[] = "/dev/shm/salvadoc-ops-tmp-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(out));
+        m_out = std::string(getcwd(m_cwd, sizeof m_cwd)) + "/" + out;
+        if (!mkdtemp(tmp))
+            GTEST_SKIP() << "no /dev/shm";
+        m_tmp = tmp;
+        struct stat a, b;
+        ASSERT_EQ(0, stat(m_out.c_str(), &a));
+        ASSERT_EQ(0, stat(m_tmp.c_str(), &b));
+        if (a.st_dev == b.st_dev)
+            GTEST_SKIP() << "/dev/shm is not another file system here";
+    }
+    void TearDown() override
+    {
+        for (const std::string& folder : {m_out, m_tmp}) {
+            if (folder.empty())
+                continue;
+            for (const std::string& name : Names(folder))
+                unlink((folder + "/" + name).c_str());
+            rmdir(folder.c_str());
+        }
+    }
+
+    char m_cwd[4096] = "";
+    std::string m_out, m_tmp;
+};
+
+TEST_F(CrossFileSystemMove, PutsTheWholeFileThereAndRemovesTheCopy)
+{
+    const std::string copy = m_tmp + "/a.doc", out = m_out + "/a_repaired.doc";
+    const std::string text(200000, 'r');
+    WriteAll(copy, text);
+    LONG err = 0;
+    ASSERT_TRUE(MoveFileTo(copy.c_str(), out.c_str(), FALSE, err)) << err;
+    EXPECT_EQ(text, ReadAll(out));
+    EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out));
+    EXPECT_TRUE(Names(m_tmp).empty());
+}
+
+TEST_F(CrossFileSystemMove, NeverTouchesAnExistingOutputWithoutReplace)
+{
+    const std::string copy = m_tmp + "/a.doc", out = m_out + "/a_repaired.doc";
+    WriteAll(copy, "new");
+    WriteAll(out, "keep me");
+    LONG err = 0;
+    EXPECT_FALSE(MoveFileTo(copy.c_str(), out.c_str(), FALSE, err));
+    EXPECT_TRUE(IsExistsError(err)) << err;
+    EXPECT_EQ("keep me", ReadAll(out));
+    EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out)) << "no part file left";
+    EXPECT_EQ("new", ReadAll(copy)) << "the copy stays for another try";
+
+    ASSERT_TRUE(MoveFileTo(copy.c_str(), out.c_str(), TRUE, err)) << err;
+    EXPECT_EQ("new", ReadAll(out));
+    EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out));
+}
+
+// The copy is a pipe here, so the move stops halfway, its part file
+// written in part, until the signal comes.
+TEST_F(CrossFileSystemMove, InterruptedLeavesNoOutputAndNoPartFile)
+{
+    for (bool bReplace : {false, true}) {
+        SCOPED_TRACE(bReplace ? "replacing" : "not replacing");
+        const std::string fifo = m_tmp + "/slow.doc", out = m_out + "/slow_repaired.doc";
+        ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LONG err = 0;
+            _exit(MoveFileTo(fifo.c_str(), out.c_str(), bReplace, err) ? 0 : 1);
+        }
+        int writer = open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        const std::string half(1000, 'h');
+        ASSERT_EQ((ssize_t)half.size(), write(writer, half.data(), half.size()));
+        bool bPartSeen = false;
+        for (int i = 0; i < 2000 && !bPartSeen; i++) {
+            for (const std::string& name : Names(m_out))
+                bPartSeen = bPartSeen || (name.find(".part") != std::string::npos && ReadAll(m_out + "/" + name) == half);
+            if (!bPartSeen)
+                usleep(5000);
+        }
+        EXPECT_TRUE(bPartSeen) << "the move never wrote beside the output";
+        kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(Names(m_out).empty()) << "left in the output folder: " << (Names(m_out).empty() ? "" : Names(m_out)[0]);
+        unlink(fifo.c_str());
+    }
+}
+
+}  // namespace
