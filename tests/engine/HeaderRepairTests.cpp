@@ -267,6 +267,25 @@ const RepairCase kRepairCases[] = {
          SetDifatEntry(h, 2, 35);   // the mini FAT estimates 2 and 3 as well
          SetDifatEntry(h, 3, 35);
      }},
+    // The same with S != F (mini FAT count 9): the refill count R = 4
+    // raises the FAT count, and the mini FAT count wraps below zero.
+    {"difat_0_free_refill_raises_fat_count",
+     [] {
+         return WorkedExampleWith([](Bytes& b) {
+             SetDifatEntry(b, 0, FREESECT);
+             for (int j = 1; j <= 3; j++)
+                 SetDifatEntry(b, j, 7);
+             SetLe32(b, OFS_NUM_MINIFAT, 9);
+         });
+     },
+     [](Bytes& h) {
+         WorkedExampleOutcome(h);
+         SetDifatEntry(h, 1, 34);
+         SetDifatEntry(h, 2, 35);
+         SetDifatEntry(h, 3, 35);
+         Put(h, OFS_NUM_FAT_SECTORS, 4);
+         Put(h, OFS_NUM_MINIFAT, 2u - 4u);
+     }},
     // Entry 0 names the FAT-looking mini FAT: no refill, and with R = 0
     // S != F leaves the FAT count alone.
     {"difat_0_names_fat_looking_sector",

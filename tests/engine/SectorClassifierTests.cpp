@@ -275,6 +275,9 @@ const DirCase kDirCases[] = {
     {"type_5_colour_1", [] { return TypesAndColours(5, 1); }, true},
     {"type_6_colour_1", [] { return TypesAndColours(6, 1); }, false},
     {"type_5_colour_2", [] { return TypesAndColours(5, 2); }, false},
+    // The type byte is unsigned: 0x80 and up are large types, not negative.
+    {"type_0x80_colour_0", [] { return TypesAndColours(0x80, 0); }, false},
+    {"type_0xFF_colour_1", [] { return TypesAndColours(0xFF, 1); }, false},
     {"seven_passes", [] {
          Sector s = TypesAndColours(0, 0);   // 8 passes
          s[DIR_OFS_COLOR] = 7;                // one fails
