@@ -23,7 +23,7 @@ using Codes = std::vector<std::pair<int, int>>;
 const char kCaption[] = "Kelvaro Salvadoc";
 const char kCannotOpen[] = "Uable to Open File ";
 const char kCannotLoad[] = "Uable to Load File in memory";
-const char kPathTooLong[] = "Unable to copy the file: the path of the temporary folder is too long";
+const char kPathTooLong[] = "Unable to copy the file: its path in the temporary folder would be too long";
 const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
 
 // A failed item has no pause; a repaired one pauses 300 ms twice. The
