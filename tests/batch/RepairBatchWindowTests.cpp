@@ -299,6 +299,15 @@ protected:
         EXPECT_TRUE(m_robot.WaitForAll(5000));
     }
 
+    // A warning box of the view's (owned by the frame the view sits in).
+    void ExpectViewWarning(const robot::SeenDialog& d, const char* pszText)
+    {
+        EXPECT_EQ(pszText, d.text);
+        EXPECT_EQ(kCaption, d.caption);
+        EXPECT_EQ(robot::Icon::Warning, d.icon);
+        EXPECT_EQ(m_hFrame, d.hOwner);
+    }
+
     void ExpectCompletionBox(const robot::SeenDialog& d)
     {
         EXPECT_EQ(kCompleted, d.text);
@@ -442,10 +451,7 @@ TEST_F(RepairBatchWindowTest, ThreadThatCannotStartDoesNotLeaveStageOne)
 
     std::vector<robot::SeenDialog> seen = m_robot.Seen();
     ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ(kNotStarted, seen[0].text);
-    EXPECT_EQ(kCaption, seen[0].caption);
-    EXPECT_EQ(robot::Icon::Warning, seen[0].icon);
-    EXPECT_EQ(m_hFrame, seen[0].hOwner);
+    ExpectViewWarning(seen[0], kNotStarted);
     ExpectCompletionBox(seen[1]);
     // Both boxes come while the batch still counts as running: a close
     // meanwhile is refused, not carried out under the view's feet.
@@ -520,10 +526,7 @@ TEST_P(CloseWhileRunningTest, IsRefusedUntilTheJobHasEnded)
 
     std::vector<robot::SeenDialog> seen = m_robot.Seen();
     ASSERT_EQ(2u, seen.size());
-    EXPECT_EQ(kBusy, seen[0].text);
-    EXPECT_EQ(kCaption, seen[0].caption);
-    EXPECT_EQ(robot::Icon::Warning, seen[0].icon);
-    EXPECT_EQ(m_hFrame, seen[0].hOwner);
+    ExpectViewWarning(seen[0], kBusy);
     ExpectCompletionBox(seen[1]);
     EXPECT_TRUE(TakeShellCalls().empty()) << "a refused close must not open the web page";
     EXPECT_EQ(std::vector<std::string>({"Repaired", "Repaired"}), Column(View().m_listRepaired, 3));
