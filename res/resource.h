@@ -2,8 +2,18 @@
 // wizard's buttons. The class library's standard ids are in AfxRes.h.
 #pragma once
 
-// The About dialog's template.
+// The dialogs' templates: About, Setting and the end of a save.
 #define IDD_ABOUTBOX                100
+#define IDD_SETTINGS                132
+#define IDD_SAVE_DONE               133
+
+// Controls of the Setting dialog (1001 to 1003) and of the save-complete
+// dialog (1002 and 1004).
+#define IDC_BROWSE                  1001
+#define IDC_SUFFIX                  1002
+#define IDC_FOLDER                  1003
+#define IDC_SAVED_FOLDER            1002
+#define IDC_VIEW_SAVED_FILES        1004
 
 // Menu, accelerators, toolbar, the frame's first title and the icon.
 #define IDR_MAINFRAME               128

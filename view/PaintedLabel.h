@@ -17,3 +17,14 @@ BOOL CreatePaintFont(CFont& font, LPCTSTR lpszFace, int nHeight);
 // One line: left-aligned from the top of rc, no wrapping, clipped to rc,
 // on the background colour clrBack (opaque).
 void DrawPaintedLabel(CDC& dc, LPCTSTR lpszText, const RECT& rc, COLORREF clrBack);
+
+// One line of a dialog's painted texts.
+struct PaintedLine {
+    LPCTSTR lpszText;
+    RECT rc;
+    COLORREF clrBack;
+};
+
+// The whole paint of a dialog whose texts are painted: the gradient, then
+// each line in the font lpszFace of cell height nHeight.
+void PaintDialogLines(CWnd* pDlg, CDC& dc, LPCTSTR lpszFace, int nHeight, const PaintedLine* pLines, int nLines);
