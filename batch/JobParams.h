@@ -7,6 +7,10 @@
 
 class CWnd;
 
+// The failure marker: the queue entry of an item whose repair failed, in
+// place of a repaired copy's path. Exactly these four capital letters.
+#define FAIL_MARKER "FAIL"
+
 struct JobParams {
     CWnd* pView;             // receives the notifications; not owned
     CStringList* pQueue;     // the queue the job walks; not owned

@@ -57,13 +57,13 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
     default: return kCannotLoad;
     }
     if (!::CopyFileA(strSource, strCopy, FALSE)) {
-        CTempCopyFolder::Discard(strFolder, strCopy);
+        CTempCopyFolder::Release(strCopy);
         return kCannotLoad;
     }
 
     CFile copy;
     if (!copy.Open(strCopy, CFile::modeReadWrite)) {
-        CTempCopyFolder::Discard(strFolder, strCopy);
+        CTempCopyFolder::Release(strCopy);
         return kCannotOpen;
     }
     // A seek, read or write of the copy that fails raises a file exception
@@ -73,7 +73,7 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
         g_pfnRepairCopy(copy);
     } catch (const CFileException&) {
         CloseQuietly(copy);
-        CTempCopyFolder::Discard(strFolder, strCopy);
+        CTempCopyFolder::Release(strCopy);
         return kCannotRepair;
     }
 
@@ -101,7 +101,7 @@ UINT RepairThreadProc(LPVOID pParam)
         Notify(hView, PROGRESS_BEGIN_REPAIR, i);
         if (const char* pszText = RepairItem(entry, i, hView, temp)) {
             ::MessageBoxA(nullptr, pszText, kCaption, MB_ICONINFORMATION);
-            entry = "FAIL";
+            entry = FAIL_MARKER;
             Notify(hView, PROGRESS_FAILED, i);
         }
     }
