@@ -1,21 +1,50 @@
-// The view's side of the repair batch: the repaired list and the repair
-// queue from the ticked source rows, the start of the repair job, and what
-// each of its notifications shows.
+// The view's side of the two batches: the repaired list and the repair
+// queue from the ticked source rows, the saved list and the save queue from
+// the ticked repaired rows, the start of each job, what each of their
+// notifications shows, and the end of each batch.
 #include "WizardView.h"
 
 #include "JobParams.h"
 #include "Messages.h"
 #include "RepairJob.h"
+#include "SaveDoneDlg.h"
+#include "SaveJob.h"
+#include "TempCopy.h"
+
+#include <shellapi.h>
 
 CWinThread* (*CWizardView::s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD,
                                              LPSECURITY_ATTRIBUTES) = AfxBeginThread;
 
 namespace {
 
-const char kNotStarted[] = "Unable to start the repair. No file was repaired; press Previous to try again.";
+const char kRepairNotStarted[] = "Unable to start the repair. No file was repaired; press Previous to try again.";
+const char kSaveNotStarted[] = "Unable to start the save. No file was saved; press Previous to try again.";
 
-// The columns of the repaired list.
+// The columns of the repaired and the saved list.
 enum { COL_NAME = 0, COL_LOCATION = 1, COL_SIZE = 2, COL_STATUS = 3 };
+
+// Inserts a row at the top of list with the name, location and size of
+// row r of another list; its Status stays empty and its box unticked.
+void InsertRowCopy(CListCtrl& list, CListCtrl& from, int r)
+{
+    list.InsertItem(0, "");
+    for (int c = COL_NAME; c <= COL_SIZE; c++)
+        list.SetItemText(0, c, from.GetItemText(r, c));
+}
+
+// What a batch shows of each item: the Status of its row at its begin
+// code and at its outcome, and the status line at its begin. The texts are
+// the program's own, slips included ("Reparing").
+struct BatchTexts {
+    WPARAM nBeginCode;
+    LPCTSTR lpszBegin;
+    LPCTSTR lpszOk;
+    LPCTSTR lpszLine;       // followed by the row's File Location
+};
+
+const BatchTexts kRepairTexts = {PROGRESS_BEGIN_REPAIR, "Repairing", "Repaired", "Reparing....    "};
+const BatchTexts kSaveTexts = {PROGRESS_BEGIN_SAVE, "Saving", "Saved", "Saving....    "};
 
 }  // namespace
 
@@ -26,6 +55,9 @@ BOOL CWizardView::IsBatchRunning() const
 
 void CWizardView::BuildRepairQueue()
 {
+    // The copies of the last batch can no longer be saved once its queue
+    // is gone: they and their folders go with it.
+    CTempCopyFolder::ReleaseAll();
     m_repairQueue.RemoveAll();
     // The list is already shown; it is painted once, when it is filled,
     // not once for every row that goes in at its top.
@@ -36,76 +68,137 @@ void CWizardView::BuildRepairQueue()
     for (int r = m_listSource.GetItemCount() - 1; r >= 0; r--) {
         if (!m_listSource.GetCheck(r))
             continue;
-        m_listRepaired.InsertItem(0, "");
-        for (int c = COL_NAME; c <= COL_SIZE; c++)
-            m_listRepaired.SetItemText(0, c, m_listSource.GetItemText(r, c));
+        InsertRowCopy(m_listRepaired, m_listSource, r);
         m_repairQueue.AddHead(m_listSource.GetItemText(r, COL_LOCATION));
     }
     m_listRepaired.SetRedraw(TRUE);
     m_listRepaired.Invalidate();
 }
 
+void CWizardView::BuildSaveQueue()
+{
+    m_saveQueue.RemoveAll();
+    m_listSaved.SetRedraw(FALSE);
+    m_listSaved.DeleteAllItems();
+    // Row r of the repaired list is entry r of the repair queue: both are
+    // walked upwards in step, and the ticked ones go to the top.
+    POSITION pos = m_repairQueue.GetTailPosition();
+    for (int r = m_listRepaired.GetItemCount() - 1; r >= 0 && pos; r--) {
+        const CString& strEntry = m_repairQueue.GetPrev(pos);
+        if (!m_listRepaired.GetCheck(r))
+            continue;
+        InsertRowCopy(m_listSaved, m_listRepaired, r);
+        m_saveQueue.AddHead(strEntry);
+    }
+    m_listSaved.SetRedraw(TRUE);
+    m_listSaved.Invalidate();
+}
+
 void CWizardView::StartRepairJob()
 {
     BuildRepairQueue();
-    const int n = m_listRepaired.GetItemCount();
+    StartJob(RepairThreadProc, new JobParams{this, &m_repairQueue, "", ""}, m_listRepaired, WM_REPAIR_PROGRESS,
+             kRepairNotStarted);
+}
+
+// The job works on copies of the settings taken now; changing them while
+// it runs does not change where it saves.
+void CWizardView::StartSaveJob()
+{
+    BuildSaveQueue();
+    StartJob(SaveThreadProc, new JobParams{this, &m_saveQueue, m_strSuffix, m_strSaveFolder}, m_listSaved,
+             WM_SAVE_PROGRESS, kSaveNotStarted);
+}
+
+// The bar for a batch of one item per row of list, then the job's thread,
+// which owns pParams from then on. From here until its PROGRESS_DONE has
+// been handled the batch counts as running.
+void CWizardView::StartJob(AFX_THREADPROC pfnJob, JobParams* pParams, CListCtrl& list, UINT nMessage,
+                           LPCTSTR lpszNotStarted)
+{
+    const int n = list.GetItemCount();
     // The 32-bit range: PBM_SETRANGE's 16-bit bounds would wrap past
     // 32767 steps and leave the bar wrong for a large batch.
     m_progress.SetRange32(0, 2 * n);
     m_progress.SetStep(1);
     m_progress.SetPos(0);
 
-    JobParams* pParams = new JobParams{this, &m_repairQueue, "", ""};
     m_bJobRunning = TRUE;
-    if (s_pfnBeginThread(RepairThreadProc, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
+    CStringList& queue = *pParams->pQueue;
+    if (s_pfnBeginThread(pfnJob, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
         return;
 
-    // No thread, so no job will ever end stage 1. The batch ends as one in
-    // which every item failed: the user is told why, every row and entry is
-    // marked failed, and the end of the batch (ticks, completion message,
-    // stage 2) follows once SetStage has stored stage 1, so Previous leads
-    // back to the source list with its rows and ticks for another try.
-    // Until that end has been handled the batch counts as running, so the
-    // window is not closed under the boxes shown meanwhile.
+    // No thread, so no job will ever end the running stage. The batch ends
+    // as one in which every item failed: the user is told why, every row
+    // and entry is marked failed (the repair queue then holds no source
+    // path that a save could take for a copy), and the end of the batch
+    // follows once SetStage has stored the running stage, so Previous
+    // leads back for another try. Until that end has been handled the
+    // batch counts as running, so the window is not closed under the boxes
+    // shown meanwhile.
     delete pParams;
-    ShowMessage(kNotStarted, MB_ICONWARNING);
-    POSITION pos = m_repairQueue.GetHeadPosition();
+    ShowMessage(lpszNotStarted, MB_ICONWARNING);
+    POSITION pos = queue.GetHeadPosition();
     for (int i = 0; i < n && pos; i++) {
-        m_repairQueue.GetNext(pos) = "FAIL";
-        m_listRepaired.SetItemText(i, COL_STATUS, "Failed");
+        queue.GetNext(pos) = FAIL_MARKER;
+        list.SetItemText(i, COL_STATUS, "Failed");
     }
     m_progress.SetPos(2 * n);
-    PostMessage(WM_REPAIR_PROGRESS, PROGRESS_DONE, 0);
+    PostMessage(nMessage, PROGRESS_DONE, 0);
+}
+
+// The begin and outcome codes of either batch: each sets the row's Status
+// and steps the bar once, so a batch of n items fills its 2n steps exactly
+// with its last outcome. The other batch's begin code changes nothing.
+static void ShowItemProgress(CWizardView& view, CListCtrl& list, const BatchTexts& texts, WPARAM code, int nItem)
+{
+    LPCTSTR lpszStatus;
+    if (code == texts.nBeginCode)
+        lpszStatus = texts.lpszBegin;
+    else if (code == PROGRESS_FAILED)
+        lpszStatus = "Failed";
+    else if (code == PROGRESS_OK)
+        lpszStatus = texts.lpszOk;
+    else
+        return;
+    list.SetItemText(nItem, COL_STATUS, lpszStatus);
+    if (code == texts.nBeginCode)
+        view.DrawStatusLine(CString(texts.lpszLine) + list.GetItemText(nItem, COL_LOCATION));
+    view.m_progress.StepIt();
 }
 
 LRESULT CWizardView::OnRepairProgress(WPARAM wParam, LPARAM lParam)
 {
-    const int i = (int)lParam;
-    switch (wParam) {
-    case PROGRESS_BEGIN_REPAIR:
-        m_listRepaired.SetItemText(i, COL_STATUS, "Repairing");
-        DrawStatusLine(CString("Reparing....    ") + m_listRepaired.GetItemText(i, COL_LOCATION));
-        m_progress.StepIt();
-        break;
-    case PROGRESS_FAILED:
-        m_listRepaired.SetItemText(i, COL_STATUS, "Failed");
-        m_progress.StepIt();
-        break;
-    case PROGRESS_OK:
-        m_listRepaired.SetItemText(i, COL_STATUS, "Repaired");
-        m_progress.StepIt();
-        break;
-    case PROGRESS_DONE:
-        SetAllTicks(m_listRepaired, TRUE);
-        DrawStatusLine(CString("Finished Reparing Files....") + CString(' ', 146));
-        ShowMessage("Salvadoc process Completed !!!", MB_OK | MB_ICONEXCLAMATION);
-        SetStage(STAGE_REPAIRED);
-        // The job's last act is to return from this notification; it no
-        // longer touches the view or its queue.
-        m_bJobRunning = FALSE;
-        break;
-    default:
-        break;
+    if (wParam != PROGRESS_DONE) {
+        ShowItemProgress(*this, m_listRepaired, kRepairTexts, wParam, (int)lParam);
+        return 0;
     }
+    // Every row ticked, the failed ones too, ready to be saved.
+    SetAllTicks(m_listRepaired, TRUE);
+    DrawStatusLine(CString("Finished Reparing Files....") + CString(' ', 146));
+    ShowMessage("Salvadoc process Completed !!!", MB_OK | MB_ICONEXCLAMATION);
+    SetStage(STAGE_REPAIRED);
+    // The job's last act is to return from this notification; it no
+    // longer touches the view or its queue.
+    m_bJobRunning = FALSE;
+    return 0;
+}
+
+LRESULT CWizardView::OnSaveProgress(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != PROGRESS_DONE) {
+        ShowItemProgress(*this, m_listSaved, kSaveTexts, wParam, (int)lParam);
+        return 0;
+    }
+    DrawStatusLine(CString("Finished Saving Files....") + CString(' ', 188));
+    // Whichever way the dialog is closed, its flag decides; the folder
+    // opened is the setting of this moment, not the dialog's edit.
+    CSaveDoneDlg dlg;
+    dlg.m_strFolderText = m_strSaveFolder;
+    dlg.DoModal();
+    if (dlg.m_bViewSavedFiles)
+        ::ShellExecuteA(nullptr, "open", m_strSaveFolder, nullptr, nullptr, SW_SHOW);
+    SetStage(STAGE_FINISHED);
+    m_bJobRunning = FALSE;
     return 0;
 }

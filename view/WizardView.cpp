@@ -2,6 +2,7 @@
 // view window with its children.
 #include "WizardView.h"
 #include "Messages.h"
+#include "TempCopy.h"
 #include "resource.h"
 
 BOOL CWizardView::s_bStartJobs = TRUE;
@@ -29,6 +30,9 @@ CWizardView::CWizardView()
 CWizardView::~CWizardView()
 {
     SaveSettings();
+    // No job runs now (closing waits for it): the copies this run made
+    // and did not save can no longer be reached.
+    CTempCopyFolder::ReleaseAll();
 }
 
 BOOL CWizardView::PreCreateWindow(CREATESTRUCT& cs)

@@ -18,6 +18,8 @@ enum {
 // The caption of every message box of the program.
 #define SALVADOC_CAPTION "Kelvaro Salvadoc"
 
+struct JobParams;
+
 class CWizardView : public CWnd {
 public:
     CWizardView();
@@ -55,13 +57,18 @@ public:
     // Settings, kept in the registry between runs.
     void LoadSettings();
     void SaveSettings();
+    // The settings' key under HKEY_CURRENT_USER: "Software\Kelvaro\Salvadoc".
+    // Test programs point it at a key of their own, so that they never
+    // touch a user's settings, nor each other's; the program never does.
+    static LPCTSTR s_lpszSettingsKey;
 
     // Entering stage 1 or 3 starts the repair or save job. Tests of the
     // stage machine clear this to look at those stages without a job;
     // the program never touches it.
     static BOOL s_bStartJobs;
-    // How StartRepairJob starts its thread: AfxBeginThread. Tests put a
-    // starter here that fails, to see the view come out of stage 1.
+    // How StartRepairJob and StartSaveJob start their thread: AfxBeginThread.
+    // Tests put a starter here that fails, to see the view come out of
+    // stage 1 or 3.
     static CWinThread* (*s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
     // A job's thread runs: it reports to the view and walks its queue
     // until it ends, so the view must not go away meanwhile. From the
@@ -101,6 +108,10 @@ protected:
 
     // A box owned by the view with the program's caption.
     int ShowMessage(LPCTSTR lpszText, UINT nType);
+
+    // Starts either batch's job (WizardBatchControl.cpp).
+    void StartJob(AFX_THREADPROC pfnJob, JobParams* pParams, CListCtrl& list, UINT nMessage,
+                  LPCTSTR lpszNotStarted);
 
     DECLARE_MESSAGE_MAP()
 };
