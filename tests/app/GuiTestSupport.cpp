@@ -66,10 +66,17 @@ std::string CaptureFolder()
     return strFolder;
 }
 
+const char* TestSettingsKey()
+{
+    static const std::string s_strKey = "Software\\Kelvaro\\Salvadoc tests\\" + std::to_string(GetCurrentProcessId());
+    return s_strKey.c_str();
+}
+
 void InitTestApp()
 {
     static bool s_bInit = false;
     if (!s_bInit) {
+        CWizardView::s_lpszSettingsKey = TestSettingsKey();
         static char szEmpty[] = "";
         AfxWinInit(GetModuleHandleA(nullptr), nullptr, szEmpty, SW_SHOWNORMAL);
         s_bInit = true;

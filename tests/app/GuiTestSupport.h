@@ -16,8 +16,15 @@
 
 // The test program's one application object (the program's is theApp).
 extern CRepairApp g_testApp;
-// The class library's start-up for the test program (once).
+// The class library's start-up for the test program (once). It also points
+// the view's settings at the program's own key (TestSettingsKey), so no
+// window test reads or writes a user's settings, nor another test
+// program's.
 void InitTestApp();
+// The settings key of this test program under HKEY_CURRENT_USER:
+// Software\Kelvaro\Salvadoc tests\<process id>. It does not exist until a
+// test makes it, so the settings start empty and are not stored.
+const char* TestSettingsKey();
 
 // Dispatches this thread's messages for dwMs milliseconds, with the
 // application's idle work whenever the queue runs empty (status prompts).

@@ -2,6 +2,7 @@
 #include "DialogRobot.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@ const DWORD kPollMs = 20;
 const DWORD kSettleMs = 100;            // a box is answered once it has been up this long
 const DWORD kFileDialogSettleMs = 400;  // the file dialog fills its views first
 const DWORD kCloseTimeoutMs = 3000;     // an answered dialog still open is answered again
+const DWORD kNestedTimeoutMs = 5000;    // a dialog that opens another is disabled by then
 const int kFileNameBoxes[] = { 0x47C, 0x480 };  // combo cmb13 (with an edit inside), edit edt1
 
 std::string WindowText(HWND hWnd)
@@ -162,6 +164,21 @@ SeenDialog Describe(HWND hWnd)
         if (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON)
             seen.buttons.push_back(::GetDlgCtrlID(hChild));
     }
+    for (HWND hChild : Children(hWnd)) {
+        if (::GetParent(hChild) != hWnd)
+            continue;
+        const int nID = ::GetDlgCtrlID(hChild);
+        const std::string cls = ClassOf(hChild);
+        const LONG type = ::GetWindowLongA(hChild, GWL_STYLE) & BS_TYPEMASK;
+        if (cls == "Edit") {
+            seen.edits[nID] = WindowText(hChild);
+        } else if (cls == "Button" && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE
+                                       || type == BS_AUTO3STATE)) {
+            DWORD_PTR dwState = 0;
+            ::SendMessageTimeoutA(hChild, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &dwState);
+            seen.checks[nID] = (int)dwState;
+        }
+    }
     seen.hOwner = ::GetWindow(hWnd, GW_OWNER);
     seen.dwThreadId = ::GetWindowThreadProcessId(hWnd, nullptr);
     seen.bFileDialog = FileNameEdit(hWnd) != nullptr;
@@ -188,6 +205,46 @@ std::string CloseDialog(HWND hDlg, const SeenDialog& seen)
     }
     ::PostMessageA(hDlg, WM_CLOSE, 0, 0);
     return "closed";
+}
+
+// A key pressed where the dialog's thread has its keyboard focus.
+void PressKey(HWND hDlg, UINT nKey)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hDlg, nullptr), &info);
+    HWND hTarget = info.hwndFocus ? info.hwndFocus : hDlg;
+    ::PostMessageA(hTarget, WM_KEYDOWN, nKey, 0x00010001);
+    ::PostMessageA(hTarget, WM_KEYUP, nKey, 0xC0010001);
+}
+
+// The steps of an answer, in order; empty, or what went wrong.
+std::string DoSteps(HWND hDlg, const std::vector<Answer::Step>& steps)
+{
+    for (const Answer::Step& step : steps) {
+        HWND hControl = ::GetDlgItem(hDlg, step.nID);
+        if (!hControl)
+            return "dialog robot: no control " + std::to_string(step.nID) + " in dialog";
+        DWORD_PTR dwResult = 0;
+        if (step.bClick)
+            ::SendMessageTimeoutA(hControl, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 2000, &dwResult);
+        else
+            ::SendMessageTimeoutA(hControl, WM_SETTEXT, 0, (LPARAM)step.strText.c_str(), SMTO_ABORTIFHUNG, 2000,
+                                  &dwResult);
+    }
+    return std::string();
+}
+
+// Waits until the dialog has been disabled by one opened over it.
+bool WaitUntilDisabled(HWND hDlg)
+{
+    const DWORD dwStart = ::GetTickCount();
+    while (::IsWindow(hDlg) && ::IsWindowEnabled(hDlg)) {
+        if (::GetTickCount() - dwStart > kNestedTimeoutMs)
+            return false;
+        ::Sleep(10);
+    }
+    return true;
 }
 
 std::string Describe(const SeenDialog& seen)
@@ -236,6 +293,60 @@ Answer Answer::SelectFiles(const std::vector<std::string>& names)
 Answer Answer::Cancel()
 {
     return Answer();
+}
+
+Answer Answer::EscapeKey()
+{
+    Answer answer;
+    answer.kind = Kind::EscapeKey;
+    return answer;
+}
+
+Answer Answer::CloseBox()
+{
+    Answer answer;
+    answer.kind = Kind::CloseBox;
+    return answer;
+}
+
+Answer Answer::Folder(const std::string& strPath)
+{
+    Answer answer;
+    answer.kind = Kind::Folder;
+    answer.strFileName = strPath;
+    return answer;
+}
+
+Answer Answer::SpecialFolder(int nCsidl)
+{
+    Answer answer;
+    answer.kind = Kind::SpecialFolder;
+    answer.nCsidl = nCsidl;
+    return answer;
+}
+
+Answer& Answer::Type(int nID, const std::string& strText)
+{
+    steps.push_back({nID, false, strText});
+    return *this;
+}
+
+Answer& Answer::Click(int nID)
+{
+    steps.push_back({nID, true, std::string()});
+    return *this;
+}
+
+Answer& Answer::Inspect(std::function<void(HWND)> fn)
+{
+    inspect = std::move(fn);
+    return *this;
+}
+
+Answer& Answer::OpensDialog()
+{
+    bOpensDialog = true;
+    return *this;
 }
 
 bool SeenDialog::HasButton(int nID) const
@@ -386,6 +497,12 @@ void DialogRobot::Handle(Tracked& tracked)
         return;
     }
 
+    // A dialog under another one (Browse opened from it) waits its turn,
+    // and settles again once it is usable.
+    if (!::IsWindowEnabled(tracked.hWnd)) {
+        tracked.dwFirstSeen = dwNow;
+        return;
+    }
     bool bFileDialog = FileNameEdit(tracked.hWnd) != nullptr;
     if (dwNow - tracked.dwFirstSeen < (bFileDialog ? kFileDialogSettleMs : kSettleMs))
         return;
@@ -402,8 +519,15 @@ void DialogRobot::Handle(Tracked& tracked)
     }
 
     std::string strFailure;
+    if (seen.bExpected) {
+        if (answer.inspect)
+            answer.inspect(tracked.hWnd);
+        strFailure = DoSteps(tracked.hWnd, answer.steps);
+    }
     if (!seen.bExpected) {
         strFailure = "dialog robot: unexpected dialog";
+        seen.answer = CloseDialog(tracked.hWnd, seen);
+    } else if (!strFailure.empty()) {
         seen.answer = CloseDialog(tracked.hWnd, seen);
     } else if (answer.kind == Answer::Kind::Button) {
         HWND hButton = ::GetDlgItem(tracked.hWnd, answer.nButton);
@@ -435,12 +559,46 @@ void DialogRobot::Handle(Tracked& tracked)
             strFailure = "dialog robot: not all files to select are listed in dialog";
             seen.answer = CloseDialog(tracked.hWnd, seen);
         }
+    } else if (answer.kind == Answer::Kind::EscapeKey) {
+        PressKey(tracked.hWnd, VK_ESCAPE);
+        seen.answer = "pressed Escape";
+    } else if (answer.kind == Answer::Kind::CloseBox) {
+        ::PostMessageA(tracked.hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        seen.answer = "clicked the close box";
+    } else if (answer.kind == Answer::Kind::Folder || answer.kind == Answer::Kind::SpecialFolder) {
+        // The browser's own message for choosing a folder, by path or by
+        // item-ID list; it expands its tree to the folder.
+        DWORD_PTR dwResult = 0;
+        if (answer.kind == Answer::Kind::Folder) {
+            ::SendMessageTimeoutA(tracked.hWnd, BFFM_SETSELECTIONA, TRUE, (LPARAM)answer.strFileName.c_str(),
+                                  SMTO_ABORTIFHUNG, 5000, &dwResult);
+            seen.answer = "chose folder " + answer.strFileName + " and pressed OK";
+        } else {
+            LPITEMIDLIST pidl = nullptr;
+            if (SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, answer.nCsidl, &pidl)) && pidl) {
+                ::SendMessageTimeoutA(tracked.hWnd, BFFM_SETSELECTIONA, FALSE, (LPARAM)pidl, SMTO_ABORTIFHUNG,
+                                      5000, &dwResult);
+                ::CoTaskMemFree(pidl);
+            }
+            seen.answer = "chose shell folder " + std::to_string(answer.nCsidl) + " and pressed OK";
+        }
+        ::Sleep(kSettleMs);
+        PostCommand(tracked.hWnd, IDOK);
     } else {
         PostCommand(tracked.hWnd, IDCANCEL);
         seen.answer = "cancelled";
     }
     tracked.bAnswered = true;
     tracked.dwAnswered = ::GetTickCount();
+    if (seen.bExpected && strFailure.empty() && answer.bOpensDialog) {
+        // Answered again once the dialog opened over it has gone.
+        if (WaitUntilDisabled(tracked.hWnd)) {
+            tracked.bAnswered = false;
+            tracked.dwFirstSeen = ::GetTickCount();
+        } else {
+            strFailure = "dialog robot: the answer opened no dialog over";
+        }
+    }
 
     std::lock_guard<std::mutex> guard(m_lock);
     if (!strFailure.empty()) {

@@ -21,6 +21,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,11 +36,28 @@ enum class Icon { None, Information, Warning, Error, Question };
 const char* IconName(Icon icon);
 
 struct Answer {
-    enum class Kind { Button, FileName, SelectFiles, Cancel };
+    enum class Kind { Button, FileName, SelectFiles, Cancel, EscapeKey, CloseBox, Folder, SpecialFolder };
     Kind kind = Kind::Cancel;
     int nButton = 0;            // Kind::Button: the control id to press (IDOK, IDYES, ...)
     std::string strFileName;    // Kind::FileName: typed into the file-name box, then OK
+                                // Kind::Folder: the folder to choose
     std::vector<std::string> files;     // Kind::SelectFiles: the names to select
+    int nCsidl = 0;             // Kind::SpecialFolder: the shell folder to choose (CSIDL_*)
+
+    // Done on the dialog first, in order, before the answer itself: an edit
+    // given a text, a button or check box clicked.
+    struct Step {
+        int nID;
+        bool bClick;
+        std::string strText;
+    };
+    std::vector<Step> steps;
+    // Run on the robot's thread before the steps, with the dialog (to look
+    // at it, or to change the world the dialog's code is about to meet).
+    std::function<void(HWND)> inspect;
+    // The answer opens another dialog over this one (Browse): this one is
+    // answered again, with the next expectation, once it is usable again.
+    bool bOpensDialog = false;
 
     // Press the dialog's button with this id (BM_CLICK).
     static Answer Button(int nID);
@@ -50,6 +69,20 @@ struct Answer {
     static Answer SelectFiles(const std::vector<std::string>& names);
     // Cancel the dialog (IDCANCEL).
     static Answer Cancel();
+    // Press Escape where the dialog's keyboard focus is.
+    static Answer EscapeKey();
+    // Click the dialog's close box (SC_CLOSE).
+    static Answer CloseBox();
+    // In the shell's folder browser: choose this folder, then OK.
+    static Answer Folder(const std::string& strPath);
+    // In the shell's folder browser: choose a shell folder that may have no
+    // path (CSIDL_DRIVES, CSIDL_CONTROLS, ...), then OK.
+    static Answer SpecialFolder(int nCsidl);
+
+    Answer& Type(int nID, const std::string& strText);
+    Answer& Click(int nID);
+    Answer& Inspect(std::function<void(HWND)> fn);
+    Answer& OpensDialog();
 };
 
 // What the robot saw of one dialog.
@@ -62,6 +95,8 @@ struct SeenDialog {
     HWND hOwner = nullptr;          // GetWindow(GW_OWNER)
     DWORD dwThreadId = 0;           // the thread that shows it
     bool bFileDialog = false;       // has a file-name box (0x47C or 0x480)
+    std::map<int, std::string> edits;   // the texts of its edit controls, by id
+    std::map<int, int> checks;      // the states of its check boxes, by id
     bool bExpected = false;         // an expectation was left for it
     std::string answer;             // what the robot did, in words
 

@@ -3,6 +3,7 @@
 // the test on boxes nobody expected.
 #include "WinLib.h"
 #include "DialogRobot.h"
+#include "TestResources.h"
 #include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,54 @@ TEST(DialogRobot, WaitingForADialogThatNeverComesIsBounded)
     // Used up here, so the robot's end does not fail this test again.
     ::MessageBoxA(nullptr, "late", "caption", MB_OK);
     g_pRobot = nullptr;
+}
+
+// A dialog with an edit and a check box, left to the robot.
+class CRobotDrivenDlg : public CDialog {
+public:
+    CRobotDrivenDlg() : CDialog(IDD_EXCHANGE) {}
+    CString m_strText = "shown";
+    BOOL m_bCheck = TRUE;
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Check(pDX, IDC_CHECK, m_bCheck);
+        DDX_Text(pDX, IDC_TEXT, m_strText);
+    }
+};
+
+// Typing and clicking come before the answer; the controls are recorded as
+// they were before; Escape and the close box end without an exchange.
+TEST(DialogRobot, TypesClicksAndEndsADialogAsAsked)
+{
+    const struct {
+        const char* label;
+        Answer answer;
+        INT_PTR nResult;
+        const char* pszText;
+        BOOL bCheck;
+    } cases[] = {
+        {"OK", Answer::Button(IDOK).Type(IDC_TEXT, "typed").Click(IDC_CHECK), IDOK, "typed", FALSE},
+        {"Escape", Answer::EscapeKey().Type(IDC_TEXT, "typed").Click(IDC_CHECK), IDCANCEL, "shown", TRUE},
+        {"CloseBox", Answer::CloseBox().Type(IDC_TEXT, "typed").Click(IDC_CHECK), IDCANCEL, "shown", TRUE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        DialogRobot robot;
+        HWND hInspected = nullptr;
+        Answer answer = c.answer;
+        answer.Inspect([&hInspected](HWND hDlg) { hInspected = hDlg; });
+        robot.Expect(answer);
+        CRobotDrivenDlg dlg;
+        EXPECT_EQ(c.nResult, dlg.DoModal());
+        ASSERT_TRUE(robot.WaitForAll(5000));
+        EXPECT_EQ(c.pszText, std::string(dlg.m_strText));
+        EXPECT_EQ(c.bCheck, dlg.m_bCheck);
+        ASSERT_EQ(1u, robot.Seen().size());
+        const robot::SeenDialog seen = robot.Seen()[0];
+        EXPECT_EQ(seen.hWnd, hInspected);
+        EXPECT_EQ("shown", seen.edits.at(IDC_TEXT));
+        EXPECT_EQ(BST_CHECKED, seen.checks.at(IDC_CHECK));
+    }
 }
 
 } // namespace
