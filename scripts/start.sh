@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the Windows program and opens Salvadoc under
+# Sets up the machine, builds the Windows program, gives it its settings
+# key with first values when it has none, and opens Salvadoc under
 # Wine. Without a display it starts a virtual one, waits for the window,
 # saves a capture of it to build/start-capture.bmp, says so and closes the
 # program again.
@@ -40,6 +41,7 @@ scripts/bootstrap.sh
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 2 --target Salvadoc salvadoc_capture
 scripts/wine-prefix
+scripts/first-settings
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."

@@ -1,0 +1,293 @@
+#include "BatchWindowSupport.h"
+
+#include "Messages.h"
+#include "ShellRecorder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const COLORREF kStatusBack = RGB(190, 225, 142);
+
+struct Pixels {
+    int cx = 0, cy = 0;
+    std::vector<COLORREF> bits;
+};
+
+// The view's client area as it is on screen now, with strText drawn over
+// it in the status strip when given.
+Pixels ViewPixels(CWizardView& view, const char* pszText)
+{
+    RECT rcClient;
+    GetClientRect(view.m_hWnd, &rcClient);
+    Pixels p;
+    p.cx = rcClient.right;
+    p.cy = rcClient.bottom;
+    HDC hdcView = GetDC(view.m_hWnd);
+    HDC hdcMem = CreateCompatibleDC(hdcView);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = p.cx;
+    bi.bmiHeader.biHeight = -p.cy;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* pBits = nullptr;
+    HBITMAP hbm = CreateDIBSection(hdcView, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
+    BitBlt(hdcMem, 0, 0, p.cx, p.cy, hdcView, 0, 0, SRCCOPY);
+    if (pszText) {
+        HFONT hFont = CreateFontA(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
+        HGDIOBJ hOldFont = SelectObject(hdcMem, hFont);
+        SetTextColor(hdcMem, RGB(0, 0, 0));
+        SetBkColor(hdcMem, kStatusBack);
+        RECT rc = view.m_rcStatus;
+        DrawTextA(hdcMem, pszText, -1, &rc, 0);
+        SelectObject(hdcMem, hOldFont);
+        DeleteObject(hFont);
+    }
+    GdiFlush();
+    const COLORREF* src = (const COLORREF*)pBits;
+    p.bits.assign(src, src + (size_t)p.cx * (size_t)p.cy);
+    SelectObject(hdcMem, hOld);
+    DeleteObject(hbm);
+    DeleteDC(hdcMem);
+    ReleaseDC(view.m_hWnd, hdcView);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+// Recording: the view's window procedure is wrapped, and a CBT hook sees
+// the GUI thread's dialogs being created.
+
+CWizardView* g_pView = nullptr;
+WNDPROC g_pfnViewProc = nullptr;
+HHOOK g_hCbtHook = nullptr;
+// The text the notification being handled is to draw, and its near miss;
+// for the end of a batch, whether they were on screen when its dialog came.
+std::string g_strExpectedLine, g_strWrongLine;
+std::string g_strDoneLine, g_strDoneWrongLine;
+bool g_bDoneLineRight = false, g_bDoneLineWrong = false;
+
+LRESULT CALLBACK RecordingViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam);
+
+CWinThread* RecordingBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriority, UINT nStackSize,
+                                 DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurity);
+
+}  // namespace
+
+std::vector<Step> g_steps;
+std::vector<ThreadStart> g_starts;
+std::vector<bool> g_runningAtBoxes;
+bool g_bRefuseThreads = false;
+
+const std::string kFinishedRepairLine = "Finished Reparing Files...." + std::string(146, ' ');
+const std::string kFinishedSaveLine = "Finished Saving Files...." + std::string(188, ' ');
+
+std::string RepairingLine(const std::string& path)
+{
+    return "Reparing....    " + path;
+}
+
+std::string SavingLine(const std::string& path)
+{
+    return "Saving....    " + path;
+}
+
+bool StatusLineShows(CWizardView& view, const std::string& text)
+{
+    Pixels now = ViewPixels(view, nullptr);
+    Pixels redrawn = ViewPixels(view, text.c_str());
+    const CRect& rc = view.m_rcStatus;
+    for (int y = std::max(0L, rc.top); y < std::min((LONG)now.cy, rc.bottom); y++)
+        for (int x = std::max(0L, rc.left); x < std::min((LONG)now.cx, rc.right); x++)
+            if (now.bits[(size_t)y * now.cx + x] != redrawn.bits[(size_t)y * now.cx + x])
+                return false;
+    return true;
+}
+
+namespace {
+
+LRESULT CALLBACK RecordingViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if ((msg != WM_REPAIR_PROGRESS && msg != WM_SAVE_PROGRESS) || !g_pView)
+        return CallWindowProcA(g_pfnViewProc, hWnd, msg, wParam, lParam);
+    CWizardView& view = *g_pView;
+    const bool bSave = msg == WM_SAVE_PROGRESS;
+    CListCtrl& list = bSave ? view.m_listSaved : view.m_listRepaired;
+    const WPARAM beginCode = bSave ? PROGRESS_BEGIN_SAVE : PROGRESS_BEGIN_REPAIR;
+    const int item = (int)lParam;
+    if (wParam == beginCode && item < list.GetItemCount()) {
+        std::string path = (const char*)list.GetItemText(item, 1);
+        g_strExpectedLine = bSave ? SavingLine(path) : RepairingLine(path);
+        g_strWrongLine = (bSave ? "Saving...    " : "Repairing....    ") + path;
+    }
+    g_strDoneLine = bSave ? kFinishedSaveLine : kFinishedRepairLine;
+    g_strDoneWrongLine = bSave ? "Finished Saving File...." + std::string(188, ' ')
+                               : "Finished Repairing Files...." + std::string(146, ' ');
+    g_bDoneLineRight = g_bDoneLineWrong = false;
+    LRESULT r = CallWindowProcA(g_pfnViewProc, hWnd, msg, wParam, lParam);
+
+    Step s;
+    s.msg = msg;
+    s.code = (int)wParam;
+    s.item = item;
+    for (int i = 0; i < list.GetItemCount(); i++)
+        s.status.push_back((const char*)list.GetItemText(i, 3));
+    PBRANGE range = {};
+    s.pos = (int)view.m_progress.SendMessage(PBM_GETPOS);
+    view.m_progress.SendMessage(PBM_GETRANGE, FALSE, (LPARAM)&range);
+    s.lower = range.iLow;
+    s.upper = range.iHigh;
+    s.stage = view.m_nStage;
+    if (wParam == beginCode) {
+        s.line = g_strExpectedLine;
+        s.statusLineRight = StatusLineShows(view, g_strExpectedLine);
+        s.statusLineWrong = StatusLineShows(view, g_strWrongLine);
+    } else if (wParam == PROGRESS_DONE) {
+        s.line = g_strDoneLine;
+        // Read while the batch's end dialog was being created (below):
+        // SetStage paints the background over the status line afterwards.
+        s.statusLineRight = g_bDoneLineRight;
+        s.statusLineWrong = g_bDoneLineWrong;
+    } else {
+        s.statusLineRight = s.statusLineWrong = false;
+    }
+    g_steps.push_back(s);
+    return r;
+}
+
+LRESULT CALLBACK CbtProc(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND && g_pView) {
+        char cls[16] = {0};
+        GetClassNameA((HWND)wParam, cls, sizeof cls);
+        if (strcmp(cls, "#32770") == 0) {
+            g_runningAtBoxes.push_back(g_pView->IsBatchRunning() != FALSE);
+            g_bDoneLineRight = StatusLineShows(*g_pView, g_strDoneLine);
+            g_bDoneLineWrong = StatusLineShows(*g_pView, g_strDoneWrongLine);
+        }
+    }
+    return CallNextHookEx(g_hCbtHook, nCode, wParam, lParam);
+}
+
+CWinThread* RecordingBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriority, UINT nStackSize,
+                                 DWORD dwCreateFlags, LPSECURITY_ATTRIBUTES lpSecurity)
+{
+    const JobParams* p = (const JobParams*)pParam;
+    g_starts.push_back({pfn, p->pView, p->pQueue, (const char*)p->strSuffix, (const char*)p->strSaveFolder,
+                        nPriority, nStackSize, dwCreateFlags, lpSecurity});
+    if (g_bRefuseThreads)
+        return nullptr;
+    return AfxBeginThread(pfn, pParam, nPriority, nStackSize, dwCreateFlags, lpSecurity);
+}
+
+}  // namespace
+
+std::string WinePath(const char* unixPath)
+{
+    std::string p = unixPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p[0] == '\\' ? "Z:" + p : p;
+}
+
+Bytes DamagedLetter()
+{
+    Bytes b = ReadAll(WinePath(SALVADOC_FIXTURES_DIR "/letter.doc"));
+    for (int i = 0; i < 8; i++)
+        b[i] = 0;
+    return b;
+}
+
+std::vector<std::string> EntriesOf(CStringList& queue)
+{
+    std::vector<std::string> out;
+    for (POSITION pos = queue.GetHeadPosition(); pos;)
+        out.push_back(std::string(queue.GetNext(pos)));
+    return out;
+}
+
+void BatchWindowTest::SetUp()
+{
+    MainWindowTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    CWizardView::s_bStartJobs = TRUE;
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    m_scratch.reset(new CScratchFolder("window_" + name));
+    m_tmp = m_scratch->Path("tmp\\");
+    MakeFolder(m_scratch->Path("tmp"));
+    m_tmpOverride.reset(new CTempFolderOverride(m_tmp));
+
+    g_steps.clear();
+    g_starts.clear();
+    g_runningAtBoxes.clear();
+    g_bRefuseThreads = false;
+    CWizardView::s_pfnBeginThread = RecordingBeginThread;
+    g_pView = &View();
+    m_hView = View().m_hWnd;
+    g_pfnViewProc = (WNDPROC)SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)RecordingViewProc);
+    g_hCbtHook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, GetCurrentThreadId());
+    InstallShellRecorder();
+    TakeShellCalls();
+}
+
+void BatchWindowTest::TearDown()
+{
+    UnhookWindowsHookEx(g_hCbtHook);
+    if (IsWindow(m_hView))
+        SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)g_pfnViewProc);
+    g_pView = nullptr;
+    CWizardView::s_pfnBeginThread = AfxBeginThread;
+    MainWindowTest::TearDown();
+    // After the window: the view removes this run's copies as it goes.
+    m_tmpOverride.reset();
+    m_scratch.reset();
+}
+
+std::vector<std::string> BatchWindowTest::FillSourceList(int nRows, const std::vector<int>& ticked, bool bMissing)
+{
+    std::vector<std::string> paths;
+    for (int r = 0; r < nRows; r++) {
+        std::string name = "doc" + std::to_string(r) + ".doc";
+        std::string path = m_scratch->Path("src\\" + name);
+        bool bTicked = std::find(ticked.begin(), ticked.end(), r) != ticked.end();
+        if (bTicked && !bMissing)
+            m_scratch->Put("src\\" + name, m_source);
+        AddRow(View().m_listSource, name.c_str(), path.c_str(), bTicked);
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+void BatchWindowTest::RunBatch(int nEndStage)
+{
+    SendMessageA(View().m_btnNext.m_hWnd, BM_CLICK, 0, 0);
+    ASSERT_TRUE(PumpUntil([this, nEndStage] { return View().m_nStage == nEndStage; }, 30000))
+        << "the view did not reach stage " << nEndStage;
+    EXPECT_TRUE(m_robot.WaitForAll(5000));
+}
+
+void BatchWindowTest::ExpectViewWarning(const robot::SeenDialog& d, const char* pszText)
+{
+    EXPECT_EQ(pszText, d.text);
+    EXPECT_EQ("Kelvaro Salvadoc", d.caption);
+    EXPECT_EQ(robot::Icon::Warning, d.icon);
+    EXPECT_EQ(m_hFrame, d.hOwner);
+}
+
+void BatchWindowTest::ExpectCompletionBox(const robot::SeenDialog& d)
+{
+    EXPECT_EQ("Salvadoc process Completed !!!", d.text);
+    EXPECT_EQ("Kelvaro Salvadoc", d.caption);
+    EXPECT_EQ(robot::Icon::Warning, d.icon);   // MB_ICONEXCLAMATION
+    EXPECT_EQ(std::vector<int>({IDOK}), d.buttons);
+    // Owned by the view, so by the frame the view sits in.
+    EXPECT_EQ(m_hFrame, d.hOwner);
+    EXPECT_EQ(GetCurrentThreadId(), d.dwThreadId);
+}

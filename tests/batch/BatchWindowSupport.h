@@ -1,0 +1,88 @@
+// The batches through the main window under Wine: what the window showed
+// after every notification the view handled (Status column, bar, stage,
+// status line read back from the view's pixels), how the view started its
+// job's thread, and a fixture with documents to repair in a scratch folder
+// that is also the temporary folder the jobs see.
+#pragma once
+
+#include "GuiTestSupport.h"
+#include "JobParams.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A text was drawn in the view's status line exactly when drawing it again
+// (opaque, same font and colours) changes no pixel there.
+bool StatusLineShows(CWizardView& view, const std::string& text);
+
+// What the window showed after one notification the view handled.
+struct Step {
+    UINT msg;                          // WM_REPAIR_PROGRESS or WM_SAVE_PROGRESS
+    int code;
+    int item;
+    std::vector<std::string> status;   // column 3 of that batch's list
+    int pos, lower, upper;             // the progress bar
+    int stage;
+    bool statusLineRight;              // the text this notification draws is on screen
+    bool statusLineWrong;              // ... and a near miss is not (the check can fail)
+    std::string line;                  // the text checked for
+};
+
+// How the view started a job's thread.
+struct ThreadStart {
+    AFX_THREADPROC pfn;
+    CWnd* pView;
+    CStringList* pQueue;
+    std::string suffix, folder;
+    int nPriority;
+    UINT nStackSize;
+    DWORD dwCreateFlags;
+    LPSECURITY_ATTRIBUTES lpSecurity;
+};
+
+// What the fixture recorded since its SetUp (tests may clear it).
+extern std::vector<Step> g_steps;
+extern std::vector<ThreadStart> g_starts;
+// For every dialog the GUI thread showed: whether the batch still counted
+// as running then (so that closing would have been refused).
+extern std::vector<bool> g_runningAtBoxes;
+// While set, the view's thread starter refuses to start threads.
+extern bool g_bRefuseThreads;
+
+// The status texts, character for character (the program's own).
+std::string RepairingLine(const std::string& path);
+std::string SavingLine(const std::string& path);
+extern const std::string kFinishedRepairLine;
+extern const std::string kFinishedSaveLine;
+
+// A path of the Unix file system as Wine's drive Z: sees it.
+std::string WinePath(const char* unixPath);
+// letter.doc of the fixtures with its signature wiped.
+Bytes DamagedLetter();
+std::vector<std::string> EntriesOf(CStringList& queue);
+
+class BatchWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // nRows source rows docN.doc; the ticked ones name real files (copies
+    // of m_source) unless bMissing. Gives every row's path.
+    std::vector<std::string> FillSourceList(int nRows, const std::vector<int>& ticked, bool bMissing = false);
+    // Next, clicked as a user does, then waiting for the batch to end in
+    // the given stage and for every expected box to have been answered.
+    void RunBatch(int nEndStage = STAGE_REPAIRED);
+    // A warning box of the view's (owned by the frame the view sits in).
+    void ExpectViewWarning(const robot::SeenDialog& d, const char* pszText);
+    void ExpectCompletionBox(const robot::SeenDialog& d);
+
+    std::unique_ptr<CScratchFolder> m_scratch;
+    std::unique_ptr<CTempFolderOverride> m_tmpOverride;
+    std::string m_tmp;      // the jobs' temporary folder, with its backslash
+    HWND m_hView = nullptr;
+    const Bytes m_source = DamagedLetter();
+};
