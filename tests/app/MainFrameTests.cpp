@@ -262,12 +262,19 @@ TEST_F(MainFrameTest, EveryWayOfClosingOpensTheWebPageFirst)
     }
 }
 
+// The focus can only be set in the active window, and another test program
+// sharing the display may hold the activation for a moment: the frame is
+// activated and given the focus until it has it, and each time it is the
+// view that ends up with it.
 TEST_F(MainFrameTest, FocusGoesOnToTheView)
 {
-    ::SetFocus(nullptr);
-    ::SetFocus(m_hFrame);
-    PumpMessages(20);
-    EXPECT_EQ(::GetFocus(), View().m_hWnd);
+    EXPECT_TRUE(PumpUntil([this] {
+        ::SetForegroundWindow(m_hFrame);
+        ::SetFocus(nullptr);
+        ::SetFocus(m_hFrame);
+        PumpMessages(20);
+        return ::GetFocus() == View().m_hWnd;
+    }, 5000)) << "the focus is on " << ::GetFocus() << ", not on the view " << View().m_hWnd;
 }
 
 // After each resize the view fills the space between the bars, and its
