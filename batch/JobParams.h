@@ -11,6 +11,11 @@ class CWnd;
 // place of a repaired copy's path. Exactly these four capital letters.
 #define FAIL_MARKER "FAIL"
 
+// A job's pause around the report of an item (the repair job's around a
+// repaired item, the save job's around every item), so that each status
+// stays on screen long enough to be read.
+const DWORD JOB_PAUSE_MS = 300;
+
 struct JobParams {
     CWnd* pView;             // receives the notifications; not owned
     CStringList* pQueue;     // the queue the job walks; not owned

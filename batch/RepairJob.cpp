@@ -19,8 +19,6 @@ const char kCannotLoad[] = "Uable to Load File in memory";
 const char kPathTooLong[] = "Unable to copy the file: its path in the temporary folder would be too long";
 const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
 
-const DWORD kPauseMs = 300;
-
 void Notify(HWND hView, WPARAM code, int nItem)
 {
     ::SendMessageA(hView, WM_REPAIR_PROGRESS, code, (LPARAM)nItem);
@@ -77,10 +75,10 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
         return kCannotRepair;
     }
 
-    ::Sleep(kPauseMs);
+    ::Sleep(JOB_PAUSE_MS);
     entry = strCopy;
     Notify(hView, PROGRESS_OK, nItem);
-    ::Sleep(kPauseMs);
+    ::Sleep(JOB_PAUSE_MS);
     CloseQuietly(copy);
     return nullptr;
 }

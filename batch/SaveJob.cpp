@@ -20,10 +20,6 @@ const char kCannotSave[] = "Uable to Save File, Either the file already exit,\no
 const char kDefaultExtension[] = "*.doc";
 const char kWordFilter[] = "Word Files (*.doc)|*.doc||";
 
-// Two pauses per item, whatever its outcome, so that each status stays
-// readable in the view.
-const DWORD kPauseMs = 300;
-
 void Notify(HWND hView, WPARAM code, int nItem)
 {
     ::SendMessageA(hView, WM_SAVE_PROGRESS, code, (LPARAM)nItem);
@@ -92,7 +88,7 @@ UINT SaveThreadProc(LPVOID pParam)
         CString strOut;
         if (bUsable)
             strOut = pParams->strSaveFolder + MakeOutputName(FileNameOfPath(strEntry), pParams->strSuffix);
-        ::Sleep(kPauseMs);
+        ::Sleep(JOB_PAUSE_MS);
 
         if (bUsable && SaveCopy(strEntry, strOut)) {
             Notify(hView, PROGRESS_OK, i);
@@ -100,7 +96,7 @@ UINT SaveThreadProc(LPVOID pParam)
             ::MessageBoxA(nullptr, kCannotSave, kCaption, MB_OK | MB_ICONINFORMATION);
             Notify(hView, PROGRESS_FAILED, i);
         }
-        ::Sleep(kPauseMs);
+        ::Sleep(JOB_PAUSE_MS);
     }
 
     Notify(hView, PROGRESS_DONE, 0);

@@ -108,6 +108,28 @@ bool StatusLineShows(CWizardView& view, const std::string& text)
     return true;
 }
 
+void ExpectSteps(UINT msg, const std::vector<ExpectedStep>& expected, int nUpper)
+{
+    ASSERT_EQ(expected.size(), g_steps.size());
+    const int nBeginCode = msg == WM_SAVE_PROGRESS ? PROGRESS_BEGIN_SAVE : PROGRESS_BEGIN_REPAIR;
+    for (size_t k = 0; k < g_steps.size(); k++) {
+        SCOPED_TRACE("notification " + std::to_string(k));
+        const Step& s = g_steps[k];
+        EXPECT_EQ(msg, s.msg);
+        EXPECT_EQ(expected[k].code, s.code);
+        EXPECT_EQ(expected[k].item, s.item);
+        EXPECT_EQ(expected[k].status, s.status);
+        EXPECT_EQ(expected[k].pos, s.pos);
+        EXPECT_EQ(0, s.lower);
+        EXPECT_EQ(nUpper, s.upper);
+        EXPECT_EQ(expected[k].stage, s.stage);
+        if (s.code == nBeginCode || s.code == PROGRESS_DONE) {
+            EXPECT_TRUE(s.statusLineRight) << "the status line does not show " << s.line;
+            EXPECT_FALSE(s.statusLineWrong) << "the status line check cannot tell texts apart";
+        }
+    }
+}
+
 namespace {
 
 LRESULT CALLBACK RecordingViewProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -32,6 +32,18 @@ struct Step {
     std::string line;                  // the text checked for
 };
 
+// What one notification should have left on screen: its code and item,
+// the Status column, the bar's position and the stage.
+struct ExpectedStep {
+    int code, item;
+    std::vector<std::string> status;
+    int pos, stage;
+};
+// Compares g_steps with the expected ones, each notification being a
+// message msg on a bar from 0 to nUpper; where it draws the status line
+// (its batch's begin code, the end), the line must show its text.
+void ExpectSteps(UINT msg, const std::vector<ExpectedStep>& expected, int nUpper);
+
 // How the view started a job's thread.
 struct ThreadStart {
     AFX_THREADPROC pfn;

@@ -48,37 +48,20 @@ TEST_F(RepairBatchWindowTest, RepairsTheTickedRowsInOrder)
     EXPECT_EQ(std::vector<std::string>({"1536  bytes", "1536  bytes"}), Column(view.m_listRepaired, 2));
 
     using S = std::vector<std::string>;
-    ASSERT_EQ(5u, g_steps.size());
-    const struct {
-        int code, item;
-        S status;
-        int pos, stage;
-    } expected[] = {
-        {PROGRESS_BEGIN_REPAIR, 0, S({"Repairing", ""}), 1, STAGE_REPAIRING},
-        {PROGRESS_OK, 0, S({"Repaired", ""}), 2, STAGE_REPAIRING},
-        {PROGRESS_BEGIN_REPAIR, 1, S({"Repaired", "Repairing"}), 3, STAGE_REPAIRING},
-        {PROGRESS_OK, 1, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRING},
-        {PROGRESS_DONE, 0, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRED},
-    };
     // The completion box comes while the job still waits in its last
     // notification: the batch counts as running until it has been handled.
     EXPECT_EQ(std::vector<bool>({true}), g_runningAtBoxes);
     EXPECT_FALSE(view.IsBatchRunning());
-    for (size_t k = 0; k < g_steps.size(); k++) {
-        SCOPED_TRACE("notification " + std::to_string(k));
-        const Step& s = g_steps[k];
-        EXPECT_EQ(expected[k].code, s.code);
-        EXPECT_EQ(expected[k].item, s.item);
-        EXPECT_EQ(expected[k].status, s.status);
-        EXPECT_EQ(expected[k].pos, s.pos);
-        EXPECT_EQ(0, s.lower);
-        EXPECT_EQ(4, s.upper);
-        EXPECT_EQ(expected[k].stage, s.stage);
-        if (s.code == PROGRESS_BEGIN_REPAIR || s.code == PROGRESS_DONE) {
-            EXPECT_TRUE(s.statusLineRight) << "the status line does not show its text";
-            EXPECT_FALSE(s.statusLineWrong) << "the status line check cannot tell texts apart";
-        }
-    }
+    ExpectSteps(WM_REPAIR_PROGRESS,
+                {
+                    {PROGRESS_BEGIN_REPAIR, 0, S({"Repairing", ""}), 1, STAGE_REPAIRING},
+                    {PROGRESS_OK, 0, S({"Repaired", ""}), 2, STAGE_REPAIRING},
+                    {PROGRESS_BEGIN_REPAIR, 1, S({"Repaired", "Repairing"}), 3, STAGE_REPAIRING},
+                    {PROGRESS_OK, 1, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRING},
+                    {PROGRESS_DONE, 0, S({"Repaired", "Repaired"}), 4, STAGE_REPAIRED},
+                },
+                4);
+    ASSERT_EQ(5u, g_steps.size());
     // Item 0's line names the file of source row 2.
     EXPECT_EQ(RepairingLine(paths[2]), g_steps[0].line);
     EXPECT_EQ(RepairingLine(paths[4]), g_steps[2].line);

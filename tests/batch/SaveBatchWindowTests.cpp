@@ -119,34 +119,16 @@ TEST_F(SaveBatchWindowTest, SavesTheTickedRepairedFilesAndSavesAgainFromStageFou
     EXPECT_EQ(S({copies[1], copies[2]}), EntriesOf(view.m_saveQueue));
     EXPECT_EQ(copies, EntriesOf(view.m_repairQueue)) << "the repair queue is only read";
 
-    const struct {
-        int code, item;
-        S status;
-        int pos, stage;
-    } expected[] = {
-        {PROGRESS_BEGIN_SAVE, 0, S({"Saving", ""}), 1, STAGE_SAVING},
-        {PROGRESS_OK, 0, S({"Saved", ""}), 2, STAGE_SAVING},
-        {PROGRESS_BEGIN_SAVE, 1, S({"Saved", "Saving"}), 3, STAGE_SAVING},
-        {PROGRESS_OK, 1, S({"Saved", "Saved"}), 4, STAGE_SAVING},
-        {PROGRESS_DONE, 0, S({"Saved", "Saved"}), 4, STAGE_FINISHED},
-    };
+    ExpectSteps(WM_SAVE_PROGRESS,
+                {
+                    {PROGRESS_BEGIN_SAVE, 0, S({"Saving", ""}), 1, STAGE_SAVING},
+                    {PROGRESS_OK, 0, S({"Saved", ""}), 2, STAGE_SAVING},
+                    {PROGRESS_BEGIN_SAVE, 1, S({"Saved", "Saving"}), 3, STAGE_SAVING},
+                    {PROGRESS_OK, 1, S({"Saved", "Saved"}), 4, STAGE_SAVING},
+                    {PROGRESS_DONE, 0, S({"Saved", "Saved"}), 4, STAGE_FINISHED},
+                },
+                4);
     ASSERT_EQ(5u, g_steps.size());
-    for (size_t k = 0; k < g_steps.size(); k++) {
-        SCOPED_TRACE("notification " + std::to_string(k));
-        const Step& s = g_steps[k];
-        EXPECT_EQ((UINT)WM_SAVE_PROGRESS, s.msg);
-        EXPECT_EQ(expected[k].code, s.code);
-        EXPECT_EQ(expected[k].item, s.item);
-        EXPECT_EQ(expected[k].status, s.status);
-        EXPECT_EQ(expected[k].pos, s.pos);
-        EXPECT_EQ(0, s.lower);
-        EXPECT_EQ(4, s.upper);
-        EXPECT_EQ(expected[k].stage, s.stage);
-        if (s.code == PROGRESS_BEGIN_SAVE || s.code == PROGRESS_DONE) {
-            EXPECT_TRUE(s.statusLineRight) << "the status line does not show " << s.line;
-            EXPECT_FALSE(s.statusLineWrong) << "the status line check cannot tell texts apart";
-        }
-    }
     EXPECT_EQ(SavingLine(m_paths[1]), g_steps[0].line);
     EXPECT_EQ(SavingLine(m_paths[2]), g_steps[2].line);
 
