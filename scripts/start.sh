@@ -42,6 +42,9 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j 2 --target Salvadoc salvadoc_capture
 scripts/wine-prefix
 scripts/first-settings
+# Wine's processes of that step end before the window's session starts, so
+# that it begins with the display it is given.
+WINEPREFIX=$top/build/wineprefix wineserver -w || true
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."
