@@ -129,3 +129,15 @@ CSize MainWindowTest::FrameClientSize() const
     GetClientRect(m_hFrame, &rc);
     return CSize(rc.right, rc.bottom);
 }
+
+void MainWindowTest::RestartMainWindow(const std::function<void()>& between)
+{
+    CloseMainWindow(m_hFrame);
+    m_pFrame = nullptr;
+    m_hFrame = nullptr;
+    if (between)
+        between();
+    m_pFrame = StartMainWindow();
+    ASSERT_NE(m_pFrame, nullptr);
+    m_hFrame = m_pFrame->m_hWnd;
+}

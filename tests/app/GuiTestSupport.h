@@ -64,6 +64,10 @@ protected:
     void SendCommand(UINT nID);
     // The client size of the frame.
     CSize FrameClientSize() const;
+    // Closes the main window (its view stores the settings) and starts it
+    // again (a new view loads them), as a user restarting the program;
+    // between() runs while no window is up.
+    void RestartMainWindow(const std::function<void()>& between = nullptr);
 
     robot::DialogRobot m_robot;
     CMainFrame* m_pFrame = nullptr;

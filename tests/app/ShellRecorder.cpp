@@ -1,7 +1,8 @@
-// The import-table patch of ShellRecorder.h.
+// The ShellExecuteA recorder of ShellRecorder.h.
 #include "ShellRecorder.h"
 
-#include <cstring>
+#include "ImportPatch.h"
+
 #include <mutex>
 
 namespace {
@@ -30,35 +31,7 @@ HINSTANCE WINAPI RecordShellExecuteA(HWND hWnd, LPCSTR lpVerb, LPCSTR lpFile, LP
 
 bool InstallShellRecorder()
 {
-    BYTE* pBase = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
-    auto* pDos = reinterpret_cast<IMAGE_DOS_HEADER*>(pBase);
-    auto* pNt = reinterpret_cast<IMAGE_NT_HEADERS*>(pBase + pDos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = pNt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!dir.VirtualAddress)
-        return false;
-    bool bPatched = false;
-    for (auto* pImport = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(pBase + dir.VirtualAddress);
-         pImport->Name; pImport++) {
-        if (_stricmp(reinterpret_cast<const char*>(pBase + pImport->Name), "shell32.dll") != 0)
-            continue;
-        if (!pImport->OriginalFirstThunk)
-            continue;
-        auto* pName = reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pImport->OriginalFirstThunk);
-        auto* pAddress = reinterpret_cast<IMAGE_THUNK_DATA*>(pBase + pImport->FirstThunk);
-        for (; pName->u1.AddressOfData; pName++, pAddress++) {
-            if (IMAGE_SNAP_BY_ORDINAL(pName->u1.Ordinal))
-                continue;
-            auto* pByName = reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(pBase + pName->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(pByName->Name), "ShellExecuteA") != 0)
-                continue;
-            DWORD dwOld = 0;
-            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), PAGE_READWRITE, &dwOld);
-            pAddress->u1.Function = reinterpret_cast<DWORD_PTR>(&RecordShellExecuteA);
-            VirtualProtect(&pAddress->u1.Function, sizeof(pAddress->u1.Function), dwOld, &dwOld);
-            bPatched = true;
-        }
-    }
-    return bPatched;
+    return PatchImport("shell32.dll", "ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecuteA)) != nullptr;
 }
 
 void WatchWindowForShellCalls(HWND hWnd)

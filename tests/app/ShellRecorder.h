@@ -1,7 +1,7 @@
 // Records the program's ShellExecuteA calls instead of running them, so
 // tests see what Help and closing ask the shell to open without starting
-// a browser. Works by patching the test program's import table: the
-// product's code calls ShellExecuteA through it.
+// a browser. Works by patching the test program's import table
+// (ImportPatch.h): the product's code calls ShellExecuteA through it.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,10 @@
 // MakeOutputName: how a repaired file's output name is formed.
 #include "OutputName.h"
 
+#ifdef _WIN32
+#include "MultibyteCodePage.h"
+#endif
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,5 +46,31 @@ INSTANTIATE_TEST_SUITE_P(Table, MakeOutputNameTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<NamingCase>& info) {
                              return std::string(info.param.label);
                          });
+
+#ifdef _WIN32
+// The dot is looked for as a character: in a double-byte code page a lead
+// byte and the byte after it are one character, even when that byte is
+// 0x2E. Without the code page the same bytes do hold a dot.
+TEST(MakeOutputNameCodePage, ByteAfterALeadByteIsNoDot)
+{
+    const struct {
+        const char* label;
+        int nCodePage;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"932: no dot", 932, "ab\x81.x", "_r.doc"},
+        {"932: the dot before", 932, "a.b\x81.x", "a_r.doc"},
+        {"932: a dot after the pair", 932, "ab\x81.x.doc", "ab\x81.x_r.doc"},
+        {"single-byte", 0, "ab\x81.x", "ab\x81_r.doc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        MultibyteCodePage codePage(c.nCodePage);
+        ASSERT_TRUE(codePage.IsSet());
+        EXPECT_STREQ(c.expected, (const char*)MakeOutputName(c.name, "_r"));
+    }
+}
+#endif
 
 }  // namespace

@@ -2,6 +2,7 @@
 // one stage: its caption and owner, its first painted line and its frame
 // read back from its pixels, and closing it with OK and with Escape.
 #include "FileListSupport.h"
+#include "PaintedLines.h"
 
 #include "resource.h"
 
@@ -35,59 +36,6 @@ struct AboutSeen {
     }
 };
 
-BOOL CALLBACK CollectChildRect(HWND hChild, LPARAM lParam)
-{
-    RECT rc;
-    ::GetWindowRect(hChild, &rc);
-    ::MapWindowPoints(nullptr, ::GetParent(hChild), (POINT*)&rc, 2);
-    reinterpret_cast<std::vector<RECT>*>(lParam)->push_back(rc);
-    return TRUE;
-}
-
-// Line 1 as it should look: the painted-label font (verdana 13, normal,
-// roman), black on its background colour, drawn at the top left of a
-// bitmap that is first filled with a colour no label uses.
-const COLORREF kUnpainted = RGB(1, 2, 3);
-
-ClientPixels ExpectedLine1()
-{
-    ClientPixels image;
-    image.nWidth = 420;
-    image.nHeight = 20;
-    HDC hdcScreen = ::GetDC(nullptr);
-    HDC hdc = ::CreateCompatibleDC(hdcScreen);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = image.nWidth;
-    bmi.bmiHeader.biHeight = -image.nHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pBits = nullptr;
-    HBITMAP hbm = ::CreateDIBSection(hdcScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    HGDIOBJ hOldBitmap = ::SelectObject(hdc, hbm);
-    RECT rc = { 0, 0, image.nWidth, image.nHeight };
-    HBRUSH hFill = ::CreateSolidBrush(kUnpainted);
-    ::FillRect(hdc, &rc, hFill);
-    ::DeleteObject(hFill);
-    HFONT hFont = ::CreateFontA(13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "verdana");
-    HGDIOBJ hOldFont = ::SelectObject(hdc, hFont);
-    ::SetTextColor(hdc, RGB(0, 0, 0));
-    ::SetBkColor(hdc, kLineBacks[0]);
-    ::DrawTextA(hdc, kLine1, -1, &rc, 0);
-    ::GdiFlush();
-    const DWORD* pPixels = (const DWORD*)pBits;
-    for (int i = 0; i < image.nWidth * image.nHeight; i++)
-        image.pixels.push_back(RGB((pPixels[i] >> 16) & 0xFF, (pPixels[i] >> 8) & 0xFF, pPixels[i] & 0xFF));
-    ::SelectObject(hdc, hOldFont);
-    ::DeleteObject(hFont);
-    ::SelectObject(hdc, hOldBitmap);
-    ::DeleteObject(hbm);
-    ::DeleteDC(hdc);
-    ::ReleaseDC(nullptr, hdcScreen);
-    return image;
-}
-
 // The colour seen most often in a rectangle of a capture.
 COLORREF MostFrequent(const ClientPixels& image, int left, int top, int right, int bottom)
 {
@@ -103,12 +51,6 @@ COLORREF MostFrequent(const ClientPixels& image, int left, int top, int right, i
             nBest = entry.second;
         }
     return best;
-}
-
-std::string Rgb(COLORREF c)
-{
-    return "(" + std::to_string(GetRValue(c)) + ", " + std::to_string(GetGValue(c)) + ", " +
-           std::to_string(GetBValue(c)) + ")";
 }
 
 enum class CloseBy { OkButton, EscapeKey };
@@ -132,7 +74,7 @@ protected:
                                 ::RedrawWindow(hDlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
                                 ::Sleep(200);
                                 CaptureClient(hDlg, seen.pixels);
-                                ::EnumChildWindows(hDlg, CollectChildRect, (LPARAM)&seen.children);
+                                seen.children = ChildRects(hDlg);
                                 if (closeBy == CloseBy::OkButton) {
                                     ::PostMessageA(hOk, BM_CLICK, 0, 0);
                                 } else {
@@ -182,21 +124,8 @@ protected:
                 EXPECT_NE(image.At(pt.x, pt.y), 0u) << "beside the frame at " << pt.x << ", " << pt.y;
             }
 
-        // Line 1, pixel for pixel where the expected drawing painted.
-        const ClientPixels expected = ExpectedLine1();
-        int nPainted = 0, nBlack = 0, nDifferent = 0;
-        for (int y = 0; y < expected.nHeight; y++)
-            for (int x = 0; x < expected.nWidth; x++) {
-                const COLORREF want = expected.At(x, y);
-                if (want == kUnpainted)
-                    continue;
-                nPainted++;
-                nBlack += want == 0;
-                nDifferent += image.At(80 + x, 30 + y) != want;
-            }
-        EXPECT_GT(nPainted, 1000) << "the line's text cell";
-        EXPECT_GT(nBlack, 50) << "the line's glyphs";
-        EXPECT_EQ(nDifferent, 0) << "pixels of line 1 unlike \"" << kLine1 << "\" in verdana 13 at (80, 30)";
+        // Line 1, pixel for pixel where no control covers it.
+        ExpectPaintedLine(image, seen.children, { kLine1, { 80, 30, 500, 50 }, kLineBacks[0] }, "verdana", 13);
 
         // Every line is drawn on its own background colour.
         for (int i = 0; i < 7; i++) {
@@ -218,14 +147,8 @@ TEST_F(AboutDlgTest, OpensFromTheHelpMenuPaintsItsLinesAndClosesWithOk)
     ExpectPainted(seen);
     EXPECT_TRUE(::IsWindowEnabled(m_hFrame)) << "the frame is usable again";
 
-    if (!seen.pixels.pixels.empty()) {
-        CapturedImage capture;
-        capture.nWidth = seen.pixels.nWidth;
-        capture.nHeight = seen.pixels.nHeight;
-        for (COLORREF c : seen.pixels.pixels)
-            capture.pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-        SaveBmp(capture, CaptureFolder() + "/about.bmp");
-    }
+    if (!seen.pixels.pixels.empty())
+        SaveBmp(seen.pixels, CaptureFolder() + "/about.bmp");
 }
 
 TEST_F(AboutDlgTest, OpensInTheRepairedStageAndClosesWithEscape)

@@ -180,39 +180,3 @@ void DialogDriver::Run()
         ::Sleep(20);
     }
 }
-
-bool CaptureClient(HWND hWnd, ClientPixels& capture)
-{
-    RECT rc;
-    if (!::GetClientRect(hWnd, &rc) || rc.right <= 0 || rc.bottom <= 0)
-        return false;
-    capture.nWidth = rc.right;
-    capture.nHeight = rc.bottom;
-    HDC hdcWindow = ::GetDC(hWnd);
-    HDC hdcMem = ::CreateCompatibleDC(hdcWindow);
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = capture.nWidth;
-    bmi.bmiHeader.biHeight = -capture.nHeight;   // top row first
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pBits = nullptr;
-    HBITMAP hbm = ::CreateDIBSection(hdcWindow, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    bool bOk = hbm != nullptr;
-    if (bOk) {
-        HGDIOBJ hOld = ::SelectObject(hdcMem, hbm);
-        bOk = ::BitBlt(hdcMem, 0, 0, capture.nWidth, capture.nHeight, hdcWindow, 0, 0, SRCCOPY) != FALSE;
-        ::GdiFlush();
-        const DWORD* pPixels = (const DWORD*)pBits;
-        capture.pixels.resize((size_t)capture.nWidth * capture.nHeight);
-        for (size_t i = 0; i < capture.pixels.size(); i++) {
-            const DWORD px = pPixels[i];   // 0x00RRGGBB
-            capture.pixels[i] = RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
-        }
-        ::SelectObject(hdcMem, hOld);
-        ::DeleteObject(hbm);
-    }
-    ::DeleteDC(hdcMem);
-    ::ReleaseDC(hWnd, hdcWindow);
-    return bOk;
-}

@@ -72,12 +72,3 @@ private:
 // The visible dialogs (#32770) of this process.
 std::vector<HWND> VisibleDialogs();
 std::string WindowTextOf(HWND hWnd);
-
-// The client area of a window of this process, each pixel as COLORREF.
-struct ClientPixels {
-    int nWidth = 0;
-    int nHeight = 0;
-    std::vector<COLORREF> pixels;
-    COLORREF At(int x, int y) const { return pixels[(size_t)y * nWidth + x]; }
-};
-bool CaptureClient(HWND hWnd, ClientPixels& capture);
