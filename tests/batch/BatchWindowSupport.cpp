@@ -208,31 +208,6 @@ CWinThread* RecordingBeginThread(AFX_THREADPROC pfn, LPVOID pParam, int nPriorit
 
 }  // namespace
 
-std::string WinePath(const char* unixPath)
-{
-    std::string p = unixPath;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
-}
-
-Bytes DamagedLetter()
-{
-    Bytes b = ReadAll(WinePath(SALVADOC_FIXTURES_DIR "/letter.doc"));
-    for (int i = 0; i < 8; i++)
-        b[i] = 0;
-    return b;
-}
-
-std::vector<std::string> EntriesOf(CStringList& queue)
-{
-    std::vector<std::string> out;
-    for (POSITION pos = queue.GetHeadPosition(); pos;)
-        out.push_back(std::string(queue.GetNext(pos)));
-    return out;
-}
-
 void BatchWindowTest::SetUp()
 {
     MainWindowTest::SetUp();

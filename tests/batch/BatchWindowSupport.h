@@ -5,8 +5,10 @@
 // that is also the temporary folder the jobs see.
 #pragma once
 
+#include "DamagedDocuments.h"
 #include "GuiTestSupport.h"
 #include "JobParams.h"
+#include "JobRecorder.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,12 +72,6 @@ std::string RepairingLine(const std::string& path);
 std::string SavingLine(const std::string& path);
 extern const std::string kFinishedRepairLine;
 extern const std::string kFinishedSaveLine;
-
-// A path of the Unix file system as Wine's drive Z: sees it.
-std::string WinePath(const char* unixPath);
-// letter.doc of the fixtures with its signature wiped.
-Bytes DamagedLetter();
-std::vector<std::string> EntriesOf(CStringList& queue);
 
 class BatchWindowTest : public MainWindowTest {
 protected:

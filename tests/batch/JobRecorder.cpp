@@ -3,6 +3,7 @@
 #include "JobParams.h"
 #include "Messages.h"
 #include "RepairJob.h"
+#include "SaveJob.h"
 
 #include <cstring>
 
@@ -25,14 +26,25 @@ bool HeldOpen(const std::string& path)
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// What the recorder's thread starts: the job's function and its record.
+struct JobStart {
+    UINT (*pfnThreadProc)(LPVOID);
+    JobParams* pParams;
+};
+
 DWORD WINAPI JobThread(LPVOID p)
 {
-    return RepairThreadProc(p);
+    JobStart start = *(JobStart*)p;
+    delete (JobStart*)p;
+    return start.pfnThreadProc(start.pParams);
 }
 
 }  // namespace
 
-CJobRecorder::CJobRecorder()
+const JobKind kRepairJob = {RepairThreadProc, WM_REPAIR_PROGRESS};
+const JobKind kSaveJob = {SaveThreadProc, WM_SAVE_PROGRESS};
+
+CJobRecorder::CJobRecorder(const JobKind& kind) : m_kind(kind)
 {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WndProc;
@@ -53,14 +65,15 @@ CJobRecorder::~CJobRecorder()
     DestroyWindow(hWnd);
 }
 
-long CJobRecorder::Run(CStringList& queue, DWORD timeoutMs)
+long CJobRecorder::Run(CStringList& queue, const std::string& suffix, const std::string& saveFolder,
+                       DWORD timeoutMs)
 {
     m_pQueue = &queue;
     notices.clear();
     m_boxFirstSeenMs = m_boxLastSeenMs = -1;
-    JobParams* p = new JobParams{&m_wnd, &queue, "", ""};
+    JobParams* p = new JobParams{&m_wnd, &queue, suffix.c_str(), saveFolder.c_str()};
     QueryPerformanceCounter(&m_start);
-    HANDLE hThread = CreateThread(nullptr, 0, JobThread, p, 0, &jobThreadId);
+    HANDLE hThread = CreateThread(nullptr, 0, JobThread, new JobStart{m_kind.pfnThreadProc, p}, 0, &jobThreadId);
     const DWORD deadline = GetTickCount() + timeoutMs;
     for (;;) {
         // Wakes every few milliseconds to note the job's message boxes.
@@ -136,9 +149,9 @@ void CJobRecorder::Record(WPARAM code, int item)
 
 LRESULT CALLBACK CJobRecorder::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_REPAIR_PROGRESS) {
-        if (CJobRecorder* self = (CJobRecorder*)GetWindowLongPtrA(hWnd, GWLP_USERDATA))
-            self->Record(wParam, (int)lParam);
+    CJobRecorder* self = (CJobRecorder*)GetWindowLongPtrA(hWnd, GWLP_USERDATA);
+    if (self && msg == self->m_kind.nMessage) {
+        self->Record(wParam, (int)lParam);
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -149,5 +162,31 @@ std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices)
     std::vector<std::pair<int, int>> out;
     for (const Notice& n : notices)
         out.push_back({(int)n.code, n.item});
+    return out;
+}
+
+std::vector<std::pair<int, int>> ExpectedCodes(int beginCode, const std::vector<bool>& succeeded)
+{
+    std::vector<std::pair<int, int>> c;
+    for (int i = 0; i < (int)succeeded.size(); i++) {
+        c.push_back({beginCode, i});
+        c.push_back({succeeded[i] ? PROGRESS_OK : PROGRESS_FAILED, i});
+    }
+    c.push_back({PROGRESS_DONE, 0});
+    return c;
+}
+
+void FillQueue(CStringList& queue, const std::vector<std::string>& entries)
+{
+    queue.RemoveAll();
+    for (const std::string& e : entries)
+        queue.AddTail(e.c_str());
+}
+
+std::vector<std::string> EntriesOf(CStringList& queue)
+{
+    std::vector<std::string> out;
+    for (POSITION pos = queue.GetHeadPosition(); pos;)
+        out.push_back(std::string(queue.GetNext(pos)));
     return out;
 }

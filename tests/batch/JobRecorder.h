@@ -1,6 +1,6 @@
-// A plain hidden window that stands in for the view: it receives the repair
-// job's notifications and records each one with the queue entry of its item
-// as it is at that moment.
+// A plain hidden window that stands in for the view: it receives a job's
+// notifications (the repair job's or the save job's) and records each one
+// with the queue entry of its item as it is at that moment.
 #pragma once
 
 #include "Strings.h"
@@ -24,17 +24,29 @@ struct Notice {
                           // a while, and MessageBoxA returns only then)
 };
 
+// A job as the view starts it: its thread function and the message it
+// reports with.
+struct JobKind {
+    UINT (*pfnThreadProc)(LPVOID);
+    UINT nMessage;
+};
+extern const JobKind kRepairJob;   // RepairThreadProc, WM_REPAIR_PROGRESS
+extern const JobKind kSaveJob;     // SaveThreadProc, WM_SAVE_PROGRESS
+
 class CJobRecorder {
 public:
-    CJobRecorder();
+    explicit CJobRecorder(const JobKind& kind = kRepairJob);
     ~CJobRecorder();
     CJobRecorder(const CJobRecorder&) = delete;
     CJobRecorder& operator=(const CJobRecorder&) = delete;
 
-    // Starts RepairThreadProc over queue on a thread of its own and handles
-    // its notifications here until the thread has ended (at most timeoutMs).
-    // Returns the thread's exit code, or -1 when it did not end in time.
-    long Run(CStringList& queue, DWORD timeoutMs = 60000);
+    // Starts the job over queue on a thread of its own, with a JobParams
+    // holding the suffix and the save folder (the save job's settings), and
+    // handles its notifications here until the thread has ended (at most
+    // timeoutMs). Returns the thread's exit code, or -1 when it did not end
+    // in time.
+    long Run(CStringList& queue, const std::string& suffix = "", const std::string& saveFolder = "",
+             DWORD timeoutMs = 60000);
 
     std::vector<Notice> notices;
     DWORD jobThreadId = 0;
@@ -45,6 +57,7 @@ private:
     double Now() const;
     void LookForBoxes();
 
+    const JobKind m_kind;
     CWnd m_wnd;
     CStringList* m_pQueue = nullptr;
     LARGE_INTEGER m_start = {}, m_freq = {};
@@ -54,3 +67,10 @@ private:
 
 // (code, item) pairs, for comparing a run's order with the expected one.
 std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices);
+// The order a job must report items with these outcomes in (true: the item
+// succeeded): begin and outcome for each, then PROGRESS_DONE.
+std::vector<std::pair<int, int>> ExpectedCodes(int beginCode, const std::vector<bool>& succeeded);
+
+// A queue as the view builds it, and its entries read back.
+void FillQueue(CStringList& queue, const std::vector<std::string>& entries);
+std::vector<std::string> EntriesOf(CStringList& queue);

@@ -1,6 +1,7 @@
 // The repair job under Wine: the order of its notifications and what each
 // entry holds at each, the copies it repairs in the temporary folder, its
 // failures with their message boxes, and the sources it must never change.
+#include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
 #include "HeaderRepair.h"
@@ -31,28 +32,6 @@ const char kCannotRepair[] = "Unable to repair the file: reading or writing the 
 const double kNoPauseMs = 250;
 const double kPauseMs = 295;
 
-std::string FixturePath(const char* name)
-{
-    std::string p = SALVADOC_FIXTURES_DIR "/";
-    p += name;
-    for (char& c : p)
-        if (c == '/')
-            c = '\\';
-    return p[0] == '\\' ? "Z:" + p : p;
-}
-
-// letter.doc with the signature wiped and the directory location lost, so
-// that the repair has something to do.
-Bytes DamagedLetter()
-{
-    Bytes b = ReadAll(FixturePath("letter.doc"));
-    for (int i = 0; i < 8; i++)
-        b[i] = 0;
-    for (int i = 0x30; i < 0x34; i++)
-        b[i] = (char)0xFF;
-    return b;
-}
-
 std::string NameOf(const std::string& path)
 {
     return std::string(FileNameOfPath(CString(path.c_str())));
@@ -63,31 +42,10 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, path.rfind('\\'));
 }
 
-void FillQueue(CStringList& queue, const std::vector<std::string>& paths)
-{
-    queue.RemoveAll();
-    for (const std::string& p : paths)
-        queue.AddTail(p.c_str());
-}
-
-std::vector<std::string> EntriesOf(CStringList& queue)
-{
-    std::vector<std::string> out;
-    for (POSITION pos = queue.GetHeadPosition(); pos;)
-        out.push_back(std::string(queue.GetNext(pos)));
-    return out;
-}
-
-// The order a job with these outcomes must report (true: repaired).
+// The order a repair job with these outcomes must report (true: repaired).
 Codes ExpectedCodes(const std::vector<bool>& repaired)
 {
-    Codes c;
-    for (int i = 0; i < (int)repaired.size(); i++) {
-        c.push_back({PROGRESS_BEGIN_REPAIR, i});
-        c.push_back({repaired[i] ? PROGRESS_OK : PROGRESS_FAILED, i});
-    }
-    c.push_back({PROGRESS_DONE, 0});
-    return c;
+    return ::ExpectedCodes(PROGRESS_BEGIN_REPAIR, repaired);
 }
 
 class RepairJobTest : public ::testing::Test {

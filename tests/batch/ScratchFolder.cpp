@@ -147,3 +147,19 @@ CTempFolderOverride::~CTempFolderOverride()
     SetEnvironmentVariableA("TMP", m_hadTmp ? m_oldTmp.c_str() : nullptr);
     SetEnvironmentVariableA("TEMP", m_hadTemp ? m_oldTemp.c_str() : nullptr);
 }
+
+CCurrentFolderOverride::CCurrentFolderOverride(const std::string& folder)
+{
+    char buf[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof buf, buf);
+    if (n == 0 || n >= sizeof buf)
+        throw std::runtime_error("no current folder");
+    m_old.assign(buf, n);
+    if (!SetCurrentDirectoryA(folder.c_str()))
+        throw std::runtime_error("cannot enter " + folder);
+}
+
+CCurrentFolderOverride::~CCurrentFolderOverride()
+{
+    SetCurrentDirectoryA(m_old.c_str());
+}

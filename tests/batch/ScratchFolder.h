@@ -45,3 +45,16 @@ private:
     std::string m_oldTmp, m_oldTemp;
     bool m_hadTmp, m_hadTemp;
 };
+
+// Makes another folder the process's current folder for the lifetime of
+// the object.
+class CCurrentFolderOverride {
+public:
+    explicit CCurrentFolderOverride(const std::string& folder);
+    ~CCurrentFolderOverride();
+    CCurrentFolderOverride(const CCurrentFolderOverride&) = delete;
+    CCurrentFolderOverride& operator=(const CCurrentFolderOverride&) = delete;
+
+private:
+    std::string m_old;
+};
