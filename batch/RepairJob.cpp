@@ -48,8 +48,8 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
         CloseQuietly(source);
     }
 
-    CString strFolder, strCopy;
-    switch (temp.MakeCopyPath(strName, strFolder, strCopy)) {
+    CString strCopy;
+    switch (temp.MakeCopyPath(strName, strCopy)) {
     case TEMP_COPY_OK: break;
     case TEMP_COPY_TOO_LONG: return kPathTooLong;
     default: return kCannotLoad;

@@ -70,7 +70,7 @@ CTempCopyFolder::CTempCopyFolder()
     m_strBase = temp + "Salvadoc\\";
 }
 
-TempCopyResult CTempCopyFolder::MakeCopyPath(const CString& strFileName, CString& strFolder, CString& strCopyPath)
+TempCopyResult CTempCopyFolder::MakeCopyPath(const CString& strFileName, CString& strCopyPath)
 {
     if (m_strBase.IsEmpty())
         return m_baseError;
@@ -95,7 +95,6 @@ TempCopyResult CTempCopyFolder::MakeCopyPath(const CString& strFileName, CString
             ++m_nNext;
             std::lock_guard<std::mutex> guard(Made().lock);
             Made().copies[std::string(folder)] = std::string(path);
-            strFolder = folder;
             strCopyPath = path;
             return TEMP_COPY_OK;
         }

@@ -25,9 +25,9 @@ public:
     // Fetches the user's temporary folder once (GetTempPathA, 256 characters).
     CTempCopyFolder();
 
-    // Creates a fresh folder for one copy and gives the folder and the path
-    // the copy named strFileName takes in it.
-    TempCopyResult MakeCopyPath(const CString& strFileName, CString& strFolder, CString& strCopyPath);
+    // Creates a fresh folder for one copy and gives the path the copy named
+    // strFileName takes in it.
+    TempCopyResult MakeCopyPath(const CString& strFileName, CString& strCopyPath);
 
     // A copy that is no longer needed, or already moved or deleted: removes
     // it if it is still there, and its folder, when this run made them.
