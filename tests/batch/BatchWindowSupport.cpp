@@ -1,6 +1,7 @@
 #include "BatchWindowSupport.h"
 
 #include "Messages.h"
+#include "PaintedLines.h"
 #include "ShellRecorder.h"
 
 #include <algorithm>
@@ -9,53 +10,6 @@
 namespace {
 
 const COLORREF kStatusBack = RGB(190, 225, 142);
-
-struct Pixels {
-    int cx = 0, cy = 0;
-    std::vector<COLORREF> bits;
-};
-
-// The view's client area as it is on screen now, with strText drawn over
-// it in the status strip when given.
-Pixels ViewPixels(CWizardView& view, const char* pszText)
-{
-    RECT rcClient;
-    GetClientRect(view.m_hWnd, &rcClient);
-    Pixels p;
-    p.cx = rcClient.right;
-    p.cy = rcClient.bottom;
-    HDC hdcView = GetDC(view.m_hWnd);
-    HDC hdcMem = CreateCompatibleDC(hdcView);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = p.cx;
-    bi.bmiHeader.biHeight = -p.cy;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* pBits = nullptr;
-    HBITMAP hbm = CreateDIBSection(hdcView, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
-    BitBlt(hdcMem, 0, 0, p.cx, p.cy, hdcView, 0, 0, SRCCOPY);
-    if (pszText) {
-        HFONT hFont = CreateFontA(15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, "Times New Roman");
-        HGDIOBJ hOldFont = SelectObject(hdcMem, hFont);
-        SetTextColor(hdcMem, RGB(0, 0, 0));
-        SetBkColor(hdcMem, kStatusBack);
-        RECT rc = view.m_rcStatus;
-        DrawTextA(hdcMem, pszText, -1, &rc, 0);
-        SelectObject(hdcMem, hOldFont);
-        DeleteObject(hFont);
-    }
-    GdiFlush();
-    const COLORREF* src = (const COLORREF*)pBits;
-    p.bits.assign(src, src + (size_t)p.cx * (size_t)p.cy);
-    SelectObject(hdcMem, hOld);
-    DeleteObject(hbm);
-    DeleteDC(hdcMem);
-    ReleaseDC(view.m_hWnd, hdcView);
-    return p;
-}
 
 // ---------------------------------------------------------------------------
 // Recording: the view's window procedure is wrapped, and a CBT hook sees
@@ -98,14 +52,13 @@ std::string SavingLine(const std::string& path)
 
 bool StatusLineShows(CWizardView& view, const std::string& text)
 {
-    Pixels now = ViewPixels(view, nullptr);
-    Pixels redrawn = ViewPixels(view, text.c_str());
-    const CRect& rc = view.m_rcStatus;
-    for (int y = std::max(0L, rc.top); y < std::min((LONG)now.cy, rc.bottom); y++)
-        for (int x = std::max(0L, rc.left); x < std::min((LONG)now.cx, rc.right); x++)
-            if (now.bits[(size_t)y * now.cx + x] != redrawn.bits[(size_t)y * now.cx + x])
-                return false;
-    return true;
+    ClientPixels now;
+    if (!CaptureClient(view.m_hWnd, now))
+        return false;
+    // The status line's font: Times New Roman, cell height 15.
+    const LabelLine line = {text.c_str(), view.m_rcStatus, kStatusBack};
+    const LineComparison c = CompareLine(now, {}, line, "Times New Roman", 15);
+    return c.nPainted > 0 && c.nDifferent == 0;
 }
 
 void ExpectSteps(UINT msg, const std::vector<ExpectedStep>& expected, int nUpper)

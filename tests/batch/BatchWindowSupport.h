@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-// A text was drawn in the view's status line exactly when drawing it again
-// (opaque, same font and colours) changes no pixel there.
+// A text is in the view's status line: drawn apart as the view draws it,
+// every pixel it paints is the same on screen.
 bool StatusLineShows(CWizardView& view, const std::string& text);
 
 // What the window showed after one notification the view handled.

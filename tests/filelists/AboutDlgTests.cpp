@@ -78,13 +78,7 @@ protected:
                                 if (closeBy == CloseBy::OkButton) {
                                     ::PostMessageA(hOk, BM_CLICK, 0, 0);
                                 } else {
-                                    // The key goes where the keyboard focus is.
-                                    GUITHREADINFO info = {};
-                                    info.cbSize = sizeof info;
-                                    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hDlg, nullptr), &info);
-                                    HWND hTarget = info.hwndFocus ? info.hwndFocus : hDlg;
-                                    ::PostMessageA(hTarget, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-                                    ::PostMessageA(hTarget, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+                                    robot::PressKey(hDlg, VK_ESCAPE);
                                 }
                             });
         SendCommand(ID_APP_ABOUT);

@@ -207,17 +207,6 @@ std::string CloseDialog(HWND hDlg, const SeenDialog& seen)
     return "closed";
 }
 
-// A key pressed where the dialog's thread has its keyboard focus.
-void PressKey(HWND hDlg, UINT nKey)
-{
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hDlg, nullptr), &info);
-    HWND hTarget = info.hwndFocus ? info.hwndFocus : hDlg;
-    ::PostMessageA(hTarget, WM_KEYDOWN, nKey, 0x00010001);
-    ::PostMessageA(hTarget, WM_KEYUP, nKey, 0xC0010001);
-}
-
 // The steps of an answer, in order; empty, or what went wrong.
 std::string DoSteps(HWND hDlg, const std::vector<Answer::Step>& steps)
 {
@@ -253,6 +242,16 @@ std::string Describe(const SeenDialog& seen)
 }
 
 } // namespace
+
+void PressKey(HWND hDlg, UINT nKey)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    ::GetGUIThreadInfo(::GetWindowThreadProcessId(hDlg, nullptr), &info);
+    HWND hTarget = info.hwndFocus ? info.hwndFocus : hDlg;
+    ::PostMessageA(hTarget, WM_KEYDOWN, nKey, 0x00010001);
+    ::PostMessageA(hTarget, WM_KEYUP, nKey, 0xC0010001);
+}
 
 const char* IconName(Icon icon)
 {

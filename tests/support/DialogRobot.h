@@ -85,6 +85,10 @@ struct Answer {
     Answer& OpensDialog();
 };
 
+// Presses a key where the keyboard focus of the dialog's thread is (or on
+// the dialog), as a user's key press arrives: posted to that thread.
+void PressKey(HWND hDlg, UINT nKey);
+
 // What the robot saw of one dialog.
 struct SeenDialog {
     HWND hWnd = nullptr;
