@@ -7,7 +7,7 @@
 #include "Files.h"
 #include "SectorClassifiers.h"
 #include "SectorReader.h"
-#include "SectorScans.h"
+#include "SectorSurvey.h"
 
 #include <cstdint>
 #include <cstring>
@@ -49,9 +49,32 @@ void ReadNamedSector(CFile& file, uint32_t nSector, unsigned char* pBuffer)
     file.Seek(SectorOffset(nSector), CFile::begin);
     ReadSector(file, pBuffer);
 }
+
+// The scans answered from one pass, made when the count is asked for.
+class CSurveyAnswers : public CScanAnswers {
+public:
+    explicit CSurveyAnswers(CFile& file) : m_file(file) {}
+    int CountFatSectors() override
+    {
+        SurveyFile(m_file, m_survey);
+        return m_survey.CountFatSectors();
+    }
+    int FindFatSector(int nOrdinal, bool bSkipFirst) override { return m_survey.FindFatSector(nOrdinal, bSkipFirst); }
+    int FindRootDirectorySector() override { return m_survey.FindRootDirectorySector(); }
+
+private:
+    CFile& m_file;
+    CSectorSurvey m_survey;
+};
 }  // namespace
 
 void RepairCompoundHeader(CFile& file)
+{
+    CSurveyAnswers answers(file);
+    RepairCompoundHeaderWith(file, answers);
+}
+
+void RepairCompoundHeaderWith(CFile& file, CScanAnswers& answers)
 {
     // Step 1. The tail of H that a file under 512 bytes cannot fill stays zero.
     const int n = ScanLength(file);
@@ -73,7 +96,7 @@ void RepairCompoundHeader(CFile& file)
 
     // Step 5.
     const uint32_t S = Field(asRead, OFS_NUM_FAT_SECTORS) + Field(asRead, OFS_NUM_MINIFAT);
-    const uint32_t F = (uint32_t)CountFatSectors(file);
+    const uint32_t F = (uint32_t)answers.CountFatSectors();
 
     // Step 6. The header lists entries 0 to 108 only: when entries 1 to 108
     // hold no FREESECT the DIFAT is full and k is 109, the number it lists.
@@ -98,7 +121,7 @@ void RepairCompoundHeader(CFile& file)
     ReadNamedSector(file, Field(header, DifatOffset(0)), sector);
     uint32_t R = 0;
     if (!IsFatSector(sector) && EstimateFatOrdinal(sector, 0) != 1) {
-        SetField(header, DifatOffset(0), (uint32_t)FindFatSector(file, 0, false));
+        SetField(header, DifatOffset(0), (uint32_t)answers.FindFatSector(0, false));
         R = 1;
         // The refill ends after entry 108 at the latest, the last entry the
         // header holds, so R never exceeds 109.
@@ -107,7 +130,7 @@ void RepairCompoundHeader(CFile& file)
                 break;
             if ((int32_t)Field(header, DifatOffset(j - 1)) >= 128)
                 break;
-            SetField(header, DifatOffset(j), (uint32_t)FindFatSector(file, j, false));
+            SetField(header, DifatOffset(j), (uint32_t)answers.FindFatSector(j, false));
             R = (uint32_t)j + 1;
         }
     }
@@ -123,7 +146,7 @@ void RepairCompoundHeader(CFile& file)
         SetField(header, OFS_FIRST_MINIFAT, 1);
     ReadNamedSector(file, Field(header, OFS_FIRST_MINIFAT), sector);
     if (!IsFatSector(sector))
-        SetField(header, OFS_FIRST_MINIFAT, (uint32_t)FindFatSector(file, 0, true));
+        SetField(header, OFS_FIRST_MINIFAT, (uint32_t)answers.FindFatSector(0, true));
 
     // Step 12.
     if (!InRange(Field(header, OFS_FIRST_DIR_SECTOR)))
@@ -131,7 +154,7 @@ void RepairCompoundHeader(CFile& file)
     unsigned char directory[SECTOR_SIZE];
     ReadNamedSector(file, Field(header, OFS_FIRST_DIR_SECTOR), directory);
     if (!(IsDirectorySector(directory) && directory[DIR_OFS_OBJECT_TYPE] == 5))
-        SetField(header, OFS_FIRST_DIR_SECTOR, (uint32_t)FindRootDirectorySector(file));
+        SetField(header, OFS_FIRST_DIR_SECTOR, (uint32_t)answers.FindRootDirectorySector());
 
     // Step 13.
     file.Seek(0, CFile::begin);
