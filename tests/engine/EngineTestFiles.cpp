@@ -1,6 +1,9 @@
 #include "EngineTestFiles.h"
 
 #include "HeaderRepair.h"
+#include "LiteralRepair.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -60,16 +63,31 @@ void CTempFile::Open(CFile& file) const
         throw std::runtime_error("cannot open " + m_strPath);
 }
 
-Bytes RepairedBytes(const Bytes& content)
+Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content)
 {
     CTempFile temp(content);
     {
         CFile file;
         temp.Open(file);
-        RepairCompoundHeader(file);
+        pfnRepair(file);
         file.Close();
     }
     return temp.ReadAll();
+}
+
+Bytes RepairedBytes(const Bytes& content)
+{
+    Bytes repaired = RepairedBytesBy(RepairCompoundHeader, content);
+    Bytes literal = RepairedBytesBy(RepairCompoundHeaderLiterally, content);
+    EXPECT_EQ(literal.size(), repaired.size()) << "the one-pass and the literal repair differ in length";
+    if (literal != repaired) {
+        size_t nAt = 0;
+        while (nAt < literal.size() && nAt < repaired.size() && literal[nAt] == repaired[nAt])
+            nAt++;
+        ADD_FAILURE() << "the one-pass repair differs from the literal repair from offset " << nAt << " of a "
+                      << content.size() << "-byte file";
+    }
+    return repaired;
 }
 
 Sector FilledSector(unsigned char byte)

@@ -33,7 +33,12 @@ private:
     std::string m_strPath;
 };
 
-// Writes the bytes to a temporary file, repairs it and returns the result.
+// Writes the bytes to a temporary file, repairs it with pfnRepair and
+// returns the result.
+Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content);
+// The same with the program's one-pass repair, which must give exactly
+// what the literal repair (a pass per scan) gives: a difference fails the
+// test. Every repair of the engine's tests goes through here.
 Bytes RepairedBytes(const Bytes& content);
 
 // Little-endian access to a byte image.
