@@ -1,22 +1,30 @@
-// salvadoc-bench: how long one header repair takes on a 64 MiB file,
-// beside one sequential pass of 512-byte reads over the same file.
+// salvadoc-bench: how long one header repair takes on a 64 MiB file: the
+// program's one-pass repair, the literal repair (one pass over the file
+// per scan, 512 bytes a read) and, as the yardstick, one sequential read
+// of the file in blocks of 1 MiB. It also says whether the two repairs
+// left the same bytes.
 //
-// Two files, both made by the test suite's compound-file writer (one
-// large stream, 1024 FAT sectors: 109 listed in the header, the rest in
-// DIFAT sectors) with DIFAT entry 0 out of range so that the refill runs:
+// Three files of the test suite's compound-file writer (one large stream,
+// 1024 FAT sectors: 109 listed in the header, the rest in DIFAT sectors),
+// each with DIFAT entry 0 out of range so that the refill runs:
 //   found:  the FAT is intact; the refill finds the FAT's first sector past
 //           sector 128 and ends there.
 //   lost:   the FAT and DIFAT sectors are wiped as well and the directory
 //           location is lost: every ordinal scan of the refill (entries 0
 //           to 108) runs to the end of the file and finds nothing; with the
 //           count, the mini FAT and the directory scans, 112 passes.
+//   ff:     every sector 0xFF: every sector looks like a FAT sector and
+//           matches every ordinal.
 //
-// Usage: salvadoc-bench [MiB]   (default 64; the file goes to TMPDIR or /tmp)
+// Each figure is the median of several runs over a file in the page cache.
+// Usage: salvadoc-bench [MiB]   (default 64; the files go to TMPDIR or /tmp)
 #include "CfbWriter.h"
 #include "CompoundFile.h"
 #include "Files.h"
 #include "HeaderRepair.h"
+#include "LiteralRepair.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,21 +91,27 @@ void OpenFile(CFile& file, const std::string& path)
     }
 }
 
-// The reference: what one scan costs, sectors 0 to n - 1 from offset 512.
-double TimeOnePass(const std::string& path)
+const int kRuns = 5;
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The yardstick: the whole file read once, front to back, 1 MiB a read.
+double TimeSequentialRead(const std::string& path)
 {
     CFile file;
     OpenFile(file, path);
-    unsigned char buffer[512];
+    std::vector<unsigned char> block(1 << 20);
     Clock::time_point start = Clock::now();
-    file.Seek(512, CFile::begin);
-    int n = (int)(file.GetLength() / 512);
-    for (int s = 0; s < n; s++)
-        file.Read(buffer, sizeof buffer);
+    while (file.Read(block.data(), (UINT)block.size()) > 0) {
+    }
     return MillisecondsSince(start);
 }
 
-// Counts the reads the repair makes, to show how many passes it ran.
+// Counts the reads a repair makes, to show how many passes it ran.
 class CCountingFile : public CFile {
 public:
     UINT Read(void* lpBuf, UINT nCount) override
@@ -108,26 +122,60 @@ public:
     long long m_nReads = 0;
 };
 
-double TimeRepair(const std::string& path, long long& nReads)
+// One repair of a fresh copy of the bytes, in the page cache as for the
+// yardstick; the file stays as the repair left it.
+double TimeRepair(void (*pfnRepair)(CFile&), const std::string& path, const std::vector<unsigned char>& bytes,
+                  long long& nReads)
 {
+    WriteFile(path, bytes);
+    TimeSequentialRead(path);
     CCountingFile file;
     OpenFile(file, path);
     Clock::time_point start = Clock::now();
-    RepairCompoundHeader(file);
+    pfnRepair(file);
     double ms = MillisecondsSince(start);
     nReads = file.m_nReads;
     return ms;
 }
 
-void Run(const char* name, const std::string& path, const std::vector<unsigned char>& bytes)
+// The yardstick in the same conditions: a fresh copy, read once to bring
+// it into the page cache, then timed.
+double TimeReadOfFreshCopy(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     WriteFile(path, bytes);
-    TimeOnePass(path);   // warm the cache
-    double pass = TimeOnePass(path);
-    long long nReads = 0;
-    double repair = TimeRepair(path, nReads);
-    printf("%-6s %10zu %10.1f %10.1f %7.1f %10lld %7.1f\n", name, bytes.size(), pass, repair,
-           repair / pass, nReads, (double)nReads / (double)(bytes.size() / 512));
+    TimeSequentialRead(path);
+    return TimeSequentialRead(path);
+}
+
+std::vector<unsigned char> ReadBack(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    return bytes;
+}
+
+void Run(const char* name, const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::vector<double> read, literal, onePass;
+    long long nLiteralReads = 0, nOnePassReads = 0;
+    for (int i = 0; i < kRuns; i++)
+        read.push_back(TimeReadOfFreshCopy(path, bytes));
+    for (int i = 0; i < 3; i++)
+        literal.push_back(TimeRepair(RepairCompoundHeaderLiterally, path, bytes, nLiteralReads));
+    const std::vector<unsigned char> literalBytes = ReadBack(path);
+    for (int i = 0; i < kRuns; i++)
+        onePass.push_back(TimeRepair(RepairCompoundHeader, path, bytes, nOnePassReads));
+    const bool bSame = ReadBack(path) == literalBytes;
+    const double r = Median(read), l = Median(literal), o = Median(onePass);
+    printf("%-6s %10zu %9.1f %11.1f %9.1f %9.2f %9.1f %10lld %8lld %5s\n", name, bytes.size(), r, l, o, o / r,
+           l / o, nLiteralReads, nOnePassReads, bSame ? "yes" : "NO");
     fflush(stdout);
 }
 
@@ -149,10 +197,11 @@ int main(int argc, char** argv)
     std::string path = TempPath();
     printf("file %s: %zu bytes, %zu FAT sectors, %zu DIFAT sectors\n", path.c_str(),
            img.bytes.size(), img.fatSectors.size(), img.difatSectors.size());
-    // passes: the repair's 512-byte reads over the reads of one pass.
-    printf("%-6s %10s %10s %10s %7s %10s %7s\n", "case", "bytes", "pass_ms", "repair_ms", "ratio",
-           "reads", "passes");
-
+    // read_ms: one sequential read in 1 MiB blocks; onepass/read: the
+    // one-pass repair over that read; speedup: the literal repair over the
+    // one-pass one; same: whether both repairs left the same bytes.
+    printf("%-6s %10s %9s %11s %9s %9s %9s %10s %8s %5s\n", "case", "bytes", "read_ms", "literal_ms", "onepass_ms",
+           "onepass/read", "speedup", "lit_reads", "1p_reads", "same");
     std::vector<unsigned char> found = img.bytes;
     SetLE32(&found[OFS_DIFAT], 0xFFFFFFF0u);
     Run("found", path, found);
@@ -167,6 +216,13 @@ int main(int argc, char** argv)
     for (uint32_t s : img.difatSectors)
         memset(&lost[((size_t)s + 1) * 512], 0, 512);
     Run("lost", path, lost);
+    lost.clear();
+    lost.shrink_to_fit();
+
+    std::vector<unsigned char> ff = img.bytes;
+    std::fill(ff.begin() + 512, ff.end(), 0xFF);
+    SetLE32(&ff[OFS_DIFAT], 0xFFFFFFF0u);
+    Run("ff", path, ff);
 
     remove(path.c_str());
     return 0;
