@@ -6,6 +6,12 @@
 
 #include "Strings.h"
 
+class CFile;
+
+// The block of a copy the tool makes through its own buffer: large, so
+// that a file is copied in few reads and writes.
+const unsigned COPY_BLOCK_SIZE = 1u << 20;
+
 // The platform's text for an error number (errno, or GetLastError()).
 CString OsErrorText(LONG lOsError);
 
@@ -35,6 +41,13 @@ BOOL IsSameFile(const CString& a, const CString& b);
 // to, then renaming, then deleting from): to appears only when complete.
 // FALSE with the error number in lOsError.
 BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError);
+
+// Copies the whole of the open source, from its start, into a new file
+// (never an existing one): with the system's own file copy where it has
+// one, else COPY_BLOCK_SIZE a read and a write. The source is read this
+// once. A failed copy leaves no file. FALSE with the error number in
+// lOsError.
+BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError);
 
 // True when lOsError is the "file exists" error of MoveFileTo.
 BOOL IsExistsError(LONG lOsError);

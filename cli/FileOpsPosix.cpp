@@ -1,6 +1,8 @@
 // POSIX backend of the tool's file operations.
 #include "FileOps.h"
 
+#include "Files.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 CString OsErrorText(LONG lOsError)
 {
@@ -67,6 +71,81 @@ BOOL IsSameFile(const CString& a, const CString& b)
     return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Copies the whole of in, from its start, to the end of out: the kernel's
+// own copy, which takes the bytes through no buffer of ours, where it
+// offers one; otherwise COPY_BLOCK_SIZE a read and a write. FALSE with the
+// error number in lOsError.
+static BOOL CopyDescriptor(int in, int out, LONG& lOsError)
+{
+    off_t offset = 0;
+    for (;;) {
+        ssize_t n = copy_file_range(in, &offset, out, nullptr, (size_t)1 << 30, 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return TRUE;
+        if (errno == EINTR)
+            continue;
+        // Not offered for these files (an older kernel, two file systems,
+        // a sandbox): copied the plain way, from where the kernel stopped.
+        if (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
+            break;
+        lOsError = errno;
+        return FALSE;
+    }
+    // A pipe has no place to seek to (and the kernel copied none of it).
+    if (lseek(in, offset, SEEK_SET) < 0 && errno != ESPIPE) {
+        lOsError = errno;
+        return FALSE;
+    }
+    std::vector<char> buf(COPY_BLOCK_SIZE);
+    for (;;) {
+        ssize_t n = read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            lOsError = errno;
+            return FALSE;
+        }
+        if (n == 0)
+            return TRUE;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = write(out, buf.data() + done, (size_t)(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                lOsError = w < 0 ? errno : ENOSPC;
+                return FALSE;
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies in into a newly created file to (never an existing one); a failed
+// copy leaves no half file behind.
+static BOOL CopyDescriptorTo(int in, const CString& to, LONG& lOsError)
+{
+    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        lOsError = errno;
+        return FALSE;
+    }
+    BOOL ok = CopyDescriptor(in, out, lOsError);
+    if (close(out) != 0 && ok) {
+        lOsError = errno;
+        ok = FALSE;
+    }
+    if (!ok)
+        unlink(to);
+    return ok;
+}
+
+BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError)
+{
+    return CopyDescriptorTo(source.GetOsHandle(), to, lOsError);
+}
+
 // Copies from into a newly created file to (never an existing one).
 static BOOL CopyContents(const CString& from, const CString& to, LONG& lOsError)
 {
@@ -75,46 +154,8 @@ static BOOL CopyContents(const CString& from, const CString& to, LONG& lOsError)
         lOsError = errno;
         return FALSE;
     }
-    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (out < 0) {
-        lOsError = errno;
-        close(in);
-        return FALSE;
-    }
-    char buf[65536];
-    BOOL ok = TRUE;
-    for (;;) {
-        ssize_t n = read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n < 0) {
-                lOsError = errno;
-                ok = FALSE;
-            }
-            break;
-        }
-        for (ssize_t done = 0; done < n && ok;) {
-            ssize_t w = write(out, buf + done, (size_t)(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                lOsError = w < 0 ? errno : ENOSPC;
-                ok = FALSE;
-            } else {
-                done += w;
-            }
-        }
-        if (!ok)
-            break;
-    }
+    BOOL ok = CopyDescriptorTo(in, to, lOsError);
     close(in);
-    if (close(out) != 0 && ok) {
-        lOsError = errno;
-        ok = FALSE;
-    }
-    if (!ok)
-        unlink(to);   // never leave half a file behind
     return ok;
 }
 

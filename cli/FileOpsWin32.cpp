@@ -1,6 +1,10 @@
 // Win32 backend of the tool's file operations.
 #include "FileOps.h"
 
+#include "Files.h"
+
+#include <vector>
+
 CString OsErrorText(LONG lOsError)
 {
     char buf[512];
@@ -101,6 +105,30 @@ BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOs
         return TRUE;
     lOsError = (LONG)::GetLastError();
     return FALSE;
+}
+
+BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError)
+{
+    // CopyFile works on names; the source is copied from its open handle,
+    // so that what was opened is what is copied.
+    try {
+        CFile out;
+        CFileException error;
+        if (!out.Open(to, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error)) {
+            lOsError = error.m_lOsError;
+            return FALSE;
+        }
+        std::vector<unsigned char> buf(COPY_BLOCK_SIZE);
+        source.Seek(0, CFile::begin);
+        for (UINT n; (n = source.Read(buf.data(), (UINT)buf.size())) > 0;)
+            out.Write(buf.data(), n);
+        out.Close();
+        return TRUE;
+    } catch (const CFileException& e) {
+        lOsError = e.m_lOsError;
+        ::DeleteFileA(to);
+        return FALSE;
+    }
 }
 
 BOOL IsExistsError(LONG lOsError)

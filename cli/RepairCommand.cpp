@@ -8,7 +8,6 @@
 #include "OutputName.h"
 
 #include <cstring>
-#include <vector>
 
 // "_repaired" reads well in a folder listing next to the damaged original
 // and keeps the two apart even when they share a folder.
@@ -47,23 +46,6 @@ private:
     CString m_strFolder;
     CString m_strPath;
 };
-
-// Copies the open source into a new file. Raises CFileException.
-void CopyInto(CFile& source, const CString& target)
-{
-    CFile out;
-    CFileException error;
-    if (!out.Open(target, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive, &error))
-        throw error;
-    std::vector<unsigned char> buf(65536);
-    for (;;) {
-        UINT n = source.Read(buf.data(), (UINT)buf.size());
-        if (n == 0)
-            break;
-        out.Write(buf.data(), n);
-    }
-    out.Close();
-}
 
 // The first 512 bytes; those past the end of a shorter file read as zero.
 void ReadHeader(CFile& file, unsigned char* pHeader)
@@ -124,13 +106,13 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         outcome.m_strReason = Because("cannot make a temporary folder", lOsError);
         return;
     }
-    try {
-        CopyInto(source, copy.Path());
-        source.Close();
-    } catch (const CFileException& e) {
-        outcome.m_strReason = Because("cannot copy", e.m_lOsError);
+    // From the open source, so that what was opened and checked is what
+    // is copied; the one time it is read.
+    if (!CopyOpenFile(source, copy.Path(), lOsError)) {
+        outcome.m_strReason = Because("cannot copy", lOsError);
         return;
     }
+    source.Close();
 
     unsigned char before[cfb::HEADER_SIZE], after[cfb::HEADER_SIZE];
     try {

@@ -98,6 +98,14 @@ public:
     virtual void Write(const void* lpBuf, UINT nCount);
     BOOL GetStatus(CFileStatus& rStatus) const;
 
+    // The platform's own handle of the open file (a descriptor on POSIX),
+    // for the platform's calls; the object keeps it and closes it.
+#ifdef _WIN32
+    HANDLE GetOsHandle() const { return m_hFile; }
+#else
+    int GetOsHandle() const { return m_fd; }
+#endif
+
 private:
 #ifdef _WIN32
     HANDLE m_hFile = INVALID_HANDLE_VALUE;

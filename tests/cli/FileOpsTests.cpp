@@ -1,8 +1,10 @@
 // The tool's move of a repaired copy into the output folder when the two
 // lie on different file systems: the output appears only complete, an
 // existing output is never touched without --force, and an interrupted
-// move leaves nothing behind in the output folder.
+// move leaves nothing behind in the output folder; and the copy of an
+// open file into the temporary folder.
 #include "FileOps.h"
+#include "Files.h"
 
 #include <gtest/gtest.h>
 
@@ -151,3 +153,53 @@ TEST_F(CrossFileSystemMove, InterruptedLeavesNoOutputAndNoPartFile)
 }
 
 }  // namespace
+
+// The copy into the temporary folder: from the open source, whatever its
+// name leads to by then, never over a file that exists.
+class CopyOfOpenFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "salvadoc-ops-copy-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(dir));
+        m_dir = dir;
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : Names(m_dir))
+            unlink((m_dir + "/" + name).c_str());
+        rmdir(m_dir.c_str());
+    }
+    std::string m_dir;
+};
+
+TEST_F(CopyOfOpenFile, CopiesWhatWasOpenedWhole)
+{
+    const std::string source = m_dir + "/a.doc", target = m_dir + "/copy.doc";
+    // Three blocks and a bit, so no block size can hide a lost tail.
+    std::string text(3 * COPY_BLOCK_SIZE + 77, 'a');
+    for (size_t i = 0; i < text.size(); i += 4093)
+        text[i] = (char)('b' + i % 23);
+    WriteAll(source, text);
+    CFile file;
+    ASSERT_TRUE(file.Open(source.c_str(), CFile::modeRead | CFile::shareDenyWrite));
+    // The name now leads elsewhere: what was opened is still what is copied.
+    WriteAll(m_dir + "/other.doc", "another file");
+    ASSERT_EQ(0, rename((m_dir + "/other.doc").c_str(), source.c_str()));
+    LONG err = 0;
+    ASSERT_TRUE(CopyOpenFile(file, target.c_str(), err)) << err;
+    EXPECT_TRUE(ReadAll(target) == text) << "the copy differs from the file that was opened";
+}
+
+TEST_F(CopyOfOpenFile, NeverCopiesOverAFileThatExists)
+{
+    const std::string source = m_dir + "/a.doc", target = m_dir + "/copy.doc";
+    WriteAll(source, "the source");
+    WriteAll(target, "already here");
+    CFile file;
+    ASSERT_TRUE(file.Open(source.c_str(), CFile::modeRead | CFile::shareDenyWrite));
+    LONG err = 0;
+    EXPECT_FALSE(CopyOpenFile(file, target.c_str(), err));
+    EXPECT_EQ(EEXIST, err);
+    EXPECT_EQ("already here", ReadAll(target));
+}
