@@ -50,21 +50,28 @@ void ReadNamedSector(CFile& file, uint32_t nSector, unsigned char* pBuffer)
     ReadSector(file, pBuffer);
 }
 
-// The scans answered from one pass, made when the count is asked for.
+// The scans answered from one pass over the file, made when the first of
+// them is asked, where the repair's first scan comes.
 class CSurveyAnswers : public CScanAnswers {
 public:
     explicit CSurveyAnswers(CFile& file) : m_file(file) {}
-    int CountFatSectors() override
-    {
-        SurveyFile(m_file, m_survey);
-        return m_survey.CountFatSectors();
-    }
-    int FindFatSector(int nOrdinal, bool bSkipFirst) override { return m_survey.FindFatSector(nOrdinal, bSkipFirst); }
-    int FindRootDirectorySector() override { return m_survey.FindRootDirectorySector(); }
+    int CountFatSectors() override { return Survey().CountFatSectors(); }
+    int FindFatSector(int nOrdinal, bool bSkipFirst) override { return Survey().FindFatSector(nOrdinal, bSkipFirst); }
+    int FindRootDirectorySector() override { return Survey().FindRootDirectorySector(); }
 
 private:
+    const CSectorSurvey& Survey()
+    {
+        if (!m_bSurveyed) {
+            SurveyFile(m_file, m_survey);
+            m_bSurveyed = true;
+        }
+        return m_survey;
+    }
+
     CFile& m_file;
     CSectorSurvey m_survey;
+    bool m_bSurveyed = false;
 };
 }  // namespace
 
