@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #ifdef _WIN32
 #include <windows.h>
@@ -61,6 +62,21 @@ void CTempFile::Open(CFile& file) const
     CFileException error;
     if (!file.Open(m_strPath.c_str(), CFile::modeReadWrite | CFile::shareExclusive, &error))
         throw std::runtime_error("cannot open " + m_strPath);
+}
+
+Bytes FixtureBytes(const char* name)
+{
+    std::string path = SALVADOC_FIXTURES_DIR "/";
+    path += name;
+#ifdef _WIN32
+    // Wine's drive Z: is the Unix root.
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    path = "Z:" + path;
+#endif
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content)

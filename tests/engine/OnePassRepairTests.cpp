@@ -14,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <fstream>
-#include <iterator>
 
 using namespace cfb;
 
@@ -206,21 +204,6 @@ TEST(OnePassSurvey, OrdinalsMatchedAreThoseTheEstimateGivesBack)
 // ---------------------------------------------------------------------------
 // The real documents with every header damage: RepairedBytes compares the
 // two repairs byte for byte.
-
-Bytes FixtureBytes(const char* name)
-{
-    std::string path = SALVADOC_FIXTURES_DIR "/";
-    path += name;
-#ifdef _WIN32
-    // Wine's drive Z: is the Unix root.
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    path = "Z:" + path;
-#endif
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct HeaderDamage {
     const char* name;
