@@ -10,13 +10,34 @@ const int HEADER_SIZE = 512;
 const int FAT_ENTRIES_PER_SECTOR = 128;
 const int DIR_ENTRY_SIZE = 128;
 const int HEADER_DIFAT_ENTRIES = 109;
+// A DIFAT sector lists 127 FAT sectors; its last entry locates the next.
+const int DIFAT_ENTRIES_PER_SECTOR = 127;
+const int DIR_ENTRIES_PER_SECTOR = SECTOR_SIZE / DIR_ENTRY_SIZE;
+const int MINI_SECTOR_SIZE = 64;
+// Streams under this many bytes live in the mini stream.
+const uint32_t MINI_STREAM_CUTOFF = 4096;
+// Sector numbers from 0xFFFFFFFA up are marks, so a file can hold at most
+// 2^32 - 6 sectors.
+const uint32_t MAX_SECTOR_COUNT = 0xFFFFFFFAu;
+
+const unsigned char SIGNATURE[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+const uint16_t BYTE_ORDER_LITTLE_ENDIAN = 0xFFFE;
+const uint16_t MAJOR_VERSION_3 = 3;
+const uint16_t SECTOR_SHIFT_512 = 9;
+const uint16_t MINI_SECTOR_SHIFT_64 = 6;
 
 const uint32_t FREESECT = 0xFFFFFFFFu;
 const uint32_t ENDOFCHAIN = 0xFFFFFFFEu;
 const uint32_t FATSECT = 0xFFFFFFFDu;
 const uint32_t DIFSECT = 0xFFFFFFFCu;
+// A directory link (sibling or child) that names no entry.
+const uint32_t NOSTREAM = 0xFFFFFFFFu;
 
 // Header field offsets.
+const int OFS_MAJOR_VERSION = 0x1A;
+const int OFS_BYTE_ORDER = 0x1C;
+const int OFS_SECTOR_SHIFT = 0x1E;
+const int OFS_MINI_SECTOR_SHIFT = 0x20;
 const int OFS_NUM_DIR_SECTORS = 0x28;
 const int OFS_NUM_FAT_SECTORS = 0x2C;
 const int OFS_FIRST_DIR_SECTOR = 0x30;
@@ -32,6 +53,23 @@ const int OFS_DIFAT = 0x4C;
 const int DIR_OFS_NAME_LENGTH = 0x40;
 const int DIR_OFS_OBJECT_TYPE = 0x42;
 const int DIR_OFS_COLOR = 0x43;
+const int DIR_OFS_LEFT = 0x44;
+const int DIR_OFS_RIGHT = 0x48;
+const int DIR_OFS_CHILD = 0x4C;
+const int DIR_OFS_START = 0x74;
+// Eight bytes; a version-3 reader takes the low four.
+const int DIR_OFS_SIZE = 0x78;
+// The name field holds up to 32 UTF-16 units, the terminating zero included.
+const int DIR_MAX_NAME_LENGTH = 64;
+
+// Object types of directory entries.
+const int OBJ_UNUSED = 0;
+const int OBJ_STORAGE = 1;
+const int OBJ_STREAM = 2;
+const int OBJ_ROOT = 5;
+// Colour flags of the directory's red-black tree.
+const int COLOR_RED = 0;
+const int COLOR_BLACK = 1;
 
 inline uint32_t GetLE32(const unsigned char* p)
 {
