@@ -1,26 +1,39 @@
 // The per-file work of salvadoc-repair: copy into a private temporary
-// folder, repair the copy, move it to its output name.
+// folder, repair the copy, judge whether it opens, move it to its output
+// name; or, with --check, only judge the file as it is.
 #pragma once
 
 #include "Strings.h"
+
+class CFile;
 
 #include <vector>
 
 // Used when no --suffix is given.
 extern const char* const DEFAULT_SUFFIX;
 
+// How a file is repaired.
+enum class RepairMode {
+    Rebuild,    // the header rebuilt from the file's structure (the classic repair when none fits)
+    Classic,    // the Windows program's repair, byte for byte
+    Check       // nothing written: whether the file opens as it is
+};
+
 struct CRepairOptions {
+    RepairMode m_mode = RepairMode::Rebuild;
     CString m_strSuffix = DEFAULT_SUFFIX;
     CString m_strOutFolder;     // empty: the current folder
     BOOL m_bForce = FALSE;      // replace an existing output file
-    BOOL m_bExplain = FALSE;    // collect the changed header fields
+    BOOL m_bExplain = FALSE;    // collect what was found and the changed header fields
 };
 
 struct CRepairOutcome {
-    BOOL m_bRepaired = FALSE;
-    CString m_strOutPath;       // where the repaired file went, on success
-    CString m_strReason;        // why it failed, otherwise
-    CStringList m_changes;      // changed header fields, with m_bExplain
+    BOOL m_bOpens = FALSE;      // the result (or, with --check, the file) opens
+    CString m_strOutPath;       // where the output went; empty when none was written
+    CString m_strReason;        // what stands in the way, or why the file failed
+    CStringList m_changes;      // with m_bExplain: what was found, the changed header fields
+    int m_nStreams = 0;         // with --check, when it opens
+    ULONGLONG m_nStreamBytes = 0;
 };
 
 class CRepairCommand {
@@ -30,14 +43,20 @@ public:
     CRepairCommand(const CRepairOptions& options, const std::vector<CString>& inputs)
         : m_options(options), m_inputs(inputs) {}
 
-    // Repairs one file. The source is only ever opened for reading, and
-    // nothing of this call stays in the temporary folder, whatever happens.
+    // Repairs one file, or with --check judges it. The source is only ever
+    // opened for reading, and nothing of this call stays in the temporary
+    // folder, whatever happens. The output is written when the repair
+    // could be made, whether or not it opens.
     void RepairFile(const CString& strSource, CRepairOutcome& outcome) const;
 
     // The path the repaired copy of strSource is saved under.
     CString OutputPathFor(const CString& strSource) const;
 
 private:
+    void CheckFile(CFile& source, CRepairOutcome& outcome) const;
+    // The chosen repair of the open copy; what it found, with --explain.
+    void RepairCopy(CFile& copy, CRepairOutcome& outcome) const;
+
     CRepairOptions m_options;
     std::vector<CString> m_inputs;
 };

@@ -11,33 +11,50 @@ const int EXIT_ALL_REPAIRED = 0;
 const int EXIT_SOME_FAILED = 1;
 const int EXIT_USAGE = 2;
 
+const char kUsageLine[] = "usage: salvadoc-repair [--classic | --check] [--suffix TEXT] [--out DIR] [--force]\n"
+                          "                       [--explain] FILE...\n";
+
 void PrintUsage(FILE* out)
 {
+    fputs(kUsageLine, out);
     fprintf(out,
-            "usage: salvadoc-repair [--suffix TEXT] [--out DIR] [--force] [--explain] FILE...\n"
             "\n"
             "Repairs the compound-file header of each damaged Word .doc FILE. Each FILE\n"
-            "is copied into the temporary folder (TMPDIR, else /tmp) and the copy is\n"
-            "repaired and moved to DIR as the file name up to its last \".\", then the\n"
-            "suffix, then \".doc\". FILE itself is never written.\n"
+            "is copied into the temporary folder (TMPDIR, else /tmp); the copy's header\n"
+            "is rebuilt from the file's own structure (its allocation tables, directory\n"
+            "and mini stream, found by their content) and the copy is moved to DIR as\n"
+            "the file name up to its last \".\", then the suffix, then \".doc\". When\n"
+            "no structure fits, the classic repair is made instead. Either way the\n"
+            "result is then read as a strict reader would. FILE itself is never written.\n"
             "\n"
+            "  --classic      make the classic repair only: the header as the Salvadoc\n"
+            "                 Windows program rebuilds it, byte for byte\n"
+            "  --check        write nothing; only say whether each FILE opens as it is\n"
             "  --suffix TEXT  text between the base name and \".doc\" (default \"%s\");\n"
             "                 it may not hold a path separator\n"
             "  --out DIR      folder for the repaired files (default: the current folder)\n"
             "  --force        replace an output file that exists already\n"
-            "  --explain      also print every header field the repair changed\n"
+            "  --explain      also say what the rebuild found (the sectors taken for the\n"
+            "                 FAT, the DIFAT, the directory and the mini FAT, and why)\n"
+            "                 and every header field that changed; with --check, every\n"
+            "                 stream of a file that opens\n"
             "  --help         print this text\n"
             "\n"
-            "Prints one line per file. Exit status: 0 when every file was repaired,\n"
-            "1 when any failed, 2 for a usage error.\n",
+            "Prints one line per file: the output path and \"Repaired\" when the result\n"
+            "opens; the output path and what still stands in the way when it does not\n"
+            "(the output is written all the same: a tolerant word processor may still\n"
+            "read it); or the file and why it failed (\"failed: ...\"). With --check:\n"
+            "\"opens\" with the number of streams and their bytes, or \"does not open\"\n"
+            "and why. Exit status: 0 when every file was repaired and opens (with\n"
+            "--check: opens), 1 when any did not, 2 for a usage error.\n",
             DEFAULT_SUFFIX);
 }
 
 int UsageError(const char* pszWhat, const char* pszArg = nullptr)
 {
     fprintf(stderr, "salvadoc-repair: %s%s%s\n", pszWhat, pszArg ? ": " : "", pszArg ? pszArg : "");
-    fprintf(stderr, "usage: salvadoc-repair [--suffix TEXT] [--out DIR] [--force] [--explain] FILE...\n"
-                    "Try 'salvadoc-repair --help' for more.\n");
+    fputs(kUsageLine, stderr);
+    fputs("Try 'salvadoc-repair --help' for more.\n", stderr);
     return EXIT_USAGE;
 }
 
@@ -88,6 +105,11 @@ int main(int argc, char** argv)
         } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             PrintUsage(stdout);
             return EXIT_ALL_REPAIRED;
+        } else if (strcmp(arg, "--classic") == 0 || strcmp(arg, "--check") == 0) {
+            const RepairMode mode = strcmp(arg, "--classic") == 0 ? RepairMode::Classic : RepairMode::Check;
+            if (options.m_mode != RepairMode::Rebuild && options.m_mode != mode)
+                return UsageError("--classic and --check exclude each other");
+            options.m_mode = mode;
         } else if (strcmp(arg, "--force") == 0) {
             options.m_bForce = TRUE;
         } else if (strcmp(arg, "--explain") == 0) {
@@ -114,16 +136,24 @@ int main(int argc, char** argv)
     for (const char* file : files) {
         CRepairOutcome outcome;
         command.RepairFile(file, outcome);
-        if (outcome.m_bRepaired) {
-            printf("%s: Repaired\n", (const char*)outcome.m_strOutPath);
-            for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
-                printf("  %s\n", (const char*)outcome.m_changes.GetNext(pos));
+        if (!outcome.m_bOpens)
+            status = EXIT_SOME_FAILED;
+        if (options.m_mode == RepairMode::Check) {
+            if (outcome.m_bOpens)
+                printf("%s: opens (%d streams, %llu bytes)\n", file, outcome.m_nStreams,
+                       (unsigned long long)outcome.m_nStreamBytes);
+            else
+                printf("%s: does not open: %s\n", file, (const char*)outcome.m_strReason);
+        } else if (outcome.m_strOutPath.IsEmpty()) {
+            printf("%s: failed: %s\n", file, (const char*)outcome.m_strReason);
+        } else {
+            printf("%s: %s\n", (const char*)outcome.m_strOutPath,
+                   outcome.m_bOpens ? "Repaired" : (const char*)outcome.m_strReason);
             if (options.m_bExplain && outcome.m_changes.IsEmpty())
                 printf("  no header field changed\n");
-        } else {
-            printf("%s: failed: %s\n", file, (const char*)outcome.m_strReason);
-            status = EXIT_SOME_FAILED;
         }
+        for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
+            printf("  %s\n", (const char*)outcome.m_changes.GetNext(pos));
         fflush(stdout);
     }
     return status;

@@ -1,0 +1,32 @@
+// What one sector shows of the file's structure, by the format's own facts
+// (the structural rebuild's evidence): pure functions of 512 bytes and the
+// file's sector count, in the manner of SectorClassifiers.
+#pragma once
+
+#include <cstdint>
+
+// Could be a FAT sector of a file of nSectors sectors: every entry a
+// special value or a sector of the file, and no sector named twice (a
+// sector has one predecessor at most). A sector of zeros is therefore no
+// candidate; a sector of FREESECT is (a FAT sector with nothing allocated).
+bool IsFatCandidate(const unsigned char* pSector, uint32_t nSectors);
+
+// Whether every entry is FREESECT.
+bool IsBlankFatSector(const unsigned char* pSector);
+
+// The ordinal a FAT sector's contiguous chains show: entry i of the FAT
+// sector with ordinal k describes sector 128 k + i, and inside a chain of
+// consecutive sectors it holds 128 k + i + 1. The ordinal most entries
+// vote for, and how many do (0 and -1 when none: no entry is such a link).
+int VotedFatOrdinal(const unsigned char* pSector, uint32_t nSectors, int& nVotes);
+
+// Could be the first sector of a directory: its first entry a root entry
+// (object type 5, colour 0 or 1, a name length of at most 64 bytes and
+// even, no siblings). The name need not end in a zero: some writers leave
+// the root's name unterminated.
+bool IsRootEntrySector(const unsigned char* pSector);
+
+// Could be a DIFAT sector of a file of nSectors sectors: entries 0 to 126
+// name distinct sectors of the file up to a run of FREESECT, at least one
+// of them, and entry 127 names the next DIFAT sector or ends the chain.
+bool IsDifatCandidate(const unsigned char* pSector, uint32_t nSectors);
