@@ -89,9 +89,20 @@ void ExplainHeaderChanges(const unsigned char* pBefore, const unsigned char* pAf
 {
     for (const HeaderField& f : kFields)
         ExplainField(pBefore, pAfter, f.nOffset, f.nSize, f.pszName, f.kind, lines);
-    for (int i = 0; i < cfb::HEADER_DIFAT_ENTRIES; ++i) {
+    // A run of DIFAT entries changed alike (a wiped header's 108 entries
+    // set to FREESECT, say) is one line.
+    auto Entry = [](const unsigned char* pHeader, int i) { return pHeader + cfb::OFS_DIFAT + 4 * i; };
+    for (int i = 0; i < cfb::HEADER_DIFAT_ENTRIES;) {
+        int j = i + 1;
+        while (j < cfb::HEADER_DIFAT_ENTRIES && memcmp(Entry(pBefore, j), Entry(pBefore, i), 4) == 0 &&
+               memcmp(Entry(pAfter, j), Entry(pAfter, i), 4) == 0)
+            j++;
         CString name;
-        name.Format("DIFAT[%d]", i);
+        if (j - i > 1)
+            name.Format("DIFAT[%d] to DIFAT[%d]", i, j - 1);
+        else
+            name.Format("DIFAT[%d]", i);
         ExplainField(pBefore, pAfter, cfb::OFS_DIFAT + 4 * i, 4, name, kSector, lines);
+        i = j;
     }
 }

@@ -203,6 +203,10 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     outcome.m_bOpens = verdict.bOpens;
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
-    if (m_options.m_bExplain)
+    if (m_options.m_bExplain) {
+        const int nFound = outcome.m_changes.GetCount();
         ExplainHeaderChanges(before, after, outcome.m_changes);
+        if (outcome.m_changes.GetCount() == nFound)
+            outcome.m_changes.AddTail("no header field changed");
+    }
 }

@@ -149,8 +149,6 @@ int main(int argc, char** argv)
         } else {
             printf("%s: %s\n", (const char*)outcome.m_strOutPath,
                    outcome.m_bOpens ? "Repaired" : (const char*)outcome.m_strReason);
-            if (options.m_bExplain && outcome.m_changes.IsEmpty())
-                printf("  no header field changed\n");
         }
         for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
             printf("  %s\n", (const char*)outcome.m_changes.GetNext(pos));
