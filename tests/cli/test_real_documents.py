@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Real documents through salvadoc-repair: each fixture is damaged in the
-ways of the table below, repaired by the tool, and read back with olefile.
+ways of the tables below, repaired by the tool, and read back with olefile.
 
-Damages the repair undoes must give the very header the repair gives the
-sound file, and every stream must read back equal to the sound file's.
-Damages it cannot undo are tests too: they assert what the repair does
-with them, and each says why it cannot do better.
+By default the tool rebuilds the header from the file's structure: every
+damage of the tables must give the very header the tool gives the sound
+file, with every stream read back equal to the sound file's.
+
+With --classic it makes the Windows program's repair. Damages that repair
+undoes must give the very header it gives the sound file; damages it
+cannot undo are tests too: they assert what it does with them, and each
+says why it cannot do better. Either way the tool says "Repaired" only
+for a file that olefile reads back whole.
 
 Run one fixture with `-k Letter` (or Report, Picture, Gallery).
 """
@@ -43,7 +48,7 @@ def nfat(sound):
 
 TEXT_SECTOR = 5   # inside the WordDocument stream in every fixture
 
-# Damages the repair undoes in every fixture.
+# Damages the classic repair undoes in every fixture.
 RESTORED = {
     "signature_zeroed": fill(0x00, bytes(8)),
     "clsid_garbage": fill(0x08, b"garbage-garbage!"),
@@ -80,7 +85,8 @@ RESTORED_SINGLE_FAT = {
     "difat0_text_sector": put(cs.difat(0), TEXT_SECTOR),
 }
 
-# Damages the repair cannot undo, each with the check of what it does.
+# Damages the classic repair cannot undo, each with the check of what it
+# does. The rebuild undoes them all.
 UNRESTORED = {
     # The count is raised by the repair, never lowered.
     "fat_count_raised": put(cs.NUMBER_OF_FAT_SECTORS, lambda s: nfat(s) + 5),
@@ -110,7 +116,15 @@ UNRESTORED_MULTI_FAT = {
     "difat_tail_lost": fill(cs.difat(1), b"\xFF" * (4 * 108)),
 }
 
-# Header fields the repair changes in the sound fixtures (from --explain).
+# The lines of --explain that say what the rebuild found.
+FOUND = {"FAT", "DIFAT", "directory", "mini FAT"}
+
+# Header fields the rebuild changes in the sound fixtures (from --explain):
+# LibreOffice writes minor version 0x003B.
+REBUILT_SOUND_CHANGES = {name: ["Minor Version"] for name in
+                         ("letter.doc", "report.doc", "picture.doc", "gallery.doc")}
+
+# Header fields the classic repair changes in the sound fixtures.
 SOUND_CHANGES = {
     "letter.doc": ["Minor Version"],
     # Two text sectors of report.doc look like FAT sectors, so the count of
@@ -136,10 +150,12 @@ class RealDocument:
         unrestored = dict(UNRESTORED, **(UNRESTORED_SINGLE_FAT if self.single_fat else UNRESTORED_MULTI_FAT))
         return restored, unrestored
 
-    def repair_all(self, damages):
+    def repair_all(self, damages, *mode):
         """Writes one damaged copy per damage plus the sound file, repairs
-        them all in one run of the tool; returns the repaired bytes by name."""
-        os.mkdir(self.path("in"))
+        them all in one run of the tool (in the mode given); returns the
+        repaired bytes by name. Every output that the tool calls repaired
+        must read back whole; the exit status says whether all did."""
+        os.makedirs(self.path("in"))
         names = ["sound"]
         cs.write_bytes(self.path("in", "sound.doc"), self.sound)
         for name, damage in damages.items():
@@ -148,14 +164,23 @@ class RealDocument:
             self.assertNotEqual(self.sound[:512], bytes(header), "%s damages nothing" % name)
             cs.write_bytes(self.path("in", name + ".doc"), bytes(header) + self.sound[512:])
             names.append(name)
-        os.mkdir(self.path("out"))
-        r = self.run_tool("--suffix", "", "--out", self.path("out"),
+        os.makedirs(self.path("out"))
+        r = self.run_tool(*mode, "--suffix", "", "--out", self.path("out"),
                           *[self.path("in", n + ".doc") for n in names])
-        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        lines = dict(line.split(": ", 1) for line in r.stdout.splitlines())
         repaired = {n: cs.read_bytes(self.path("out", n + ".doc")) for n in names}
         for n, data in repaired.items():
             self.assertEqual(self.sound[512:], data[512:], "%s: the repair wrote past the header" % n)
-        return repaired
+            said = lines[self.path("out", n + ".doc")]
+            if said == "Repaired":
+                self.assertEqual(self.sound_streams, self.streams_or_error(data),
+                                 "%s: called repaired, but it does not read back whole" % n)
+            else:
+                self.assertTrue(said.startswith("header rebuilt, but the file does not read as a compound file: "),
+                                "%s: %s" % (n, said))
+        all_repaired = all(v == "Repaired" for v in lines.values())
+        self.assertEqual(0 if all_repaired else 1, r.returncode, r.stdout + r.stderr)
+        return repaired, lines
 
     def streams_or_error(self, data):
         try:
@@ -170,16 +195,31 @@ class RealDocument:
     def test_sound_file_keeps_its_streams(self):
         os.mkdir(self.path("in"))
         cs.write_bytes(self.path("in", self.FIXTURE), self.sound)
-        r = self.run_tool("--explain", "--out", self.work, self.path("in", self.FIXTURE))
-        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
-        changed = [line.strip().split(":")[0] for line in r.stdout.splitlines()[1:]]
-        self.assertEqual(SOUND_CHANGES[self.FIXTURE], changed)
-        repaired = cs.read_bytes(self.path(self.FIXTURE.replace(".doc", "_repaired.doc")))
-        self.assertEqual(self.sound_streams, cs.streams_of(repaired))
+        for mode in ([], ["--classic"]):
+            with self.subTest(mode=mode):
+                r = self.run_tool(*mode, "--explain", "--force", "--out", self.work, self.path("in", self.FIXTURE))
+                self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+                found = [line.strip() for line in r.stdout.splitlines()[1:] if line.startswith("  ") and
+                         line.strip().split(":")[0] in FOUND]
+                changed = [line.strip().split(":")[0] for line in r.stdout.splitlines()[1:]
+                           if line.strip().split(":")[0] not in FOUND]
+                self.assertEqual((SOUND_CHANGES if mode else REBUILT_SOUND_CHANGES)[self.FIXTURE], changed)
+                self.assertEqual(bool(not mode), bool(found), "what the rebuild found, and only the rebuild")
+                repaired = cs.read_bytes(self.path(self.FIXTURE.replace(".doc", "_repaired.doc")))
+                self.assertEqual(self.sound_streams, cs.streams_of(repaired))
+
+    def test_every_damage_is_undone_by_the_rebuild(self):
+        restored, unrestored = self.damages()
+        damages = dict(restored, **unrestored)
+        repaired, lines = self.repair_all(damages)
+        for name in damages:
+            with self.subTest(damage=name):
+                self.assertEqual("Repaired", lines[self.path("out", name + ".doc")])
+                self.assertEqual(repaired["sound"][:512], repaired[name][:512])
 
     def test_restored_damages(self):
         restored, _ = self.damages()
-        repaired = self.repair_all(restored)
+        repaired, _ = self.repair_all(restored, "--classic")
         for name in restored:
             with self.subTest(damage=name):
                 self.assertEqual(repaired["sound"][:512], repaired[name][:512])
@@ -187,7 +227,7 @@ class RealDocument:
 
     def test_unrestored_damages(self):
         _, unrestored = self.damages()
-        repaired = self.repair_all(unrestored)
+        repaired, _ = self.repair_all(unrestored, "--classic")
         base = repaired["sound"]
         for name in unrestored:
             with self.subTest(damage=name):

@@ -142,11 +142,14 @@ class InputAndOutputs(ToolTestCase):
         self.assertTrue(r.stdout.startswith("%s: failed: cannot save" % source), r.stdout)
 
     def test_short_file_comes_out_as_a_header(self):
-        # The engine judges nothing: a file under 512 bytes gets a full header.
+        # Nothing in it fits a compound file: the classic repair gives it a
+        # full header all the same, and the tool says it still does not open.
         source = self.path("tiny.doc")
         cs.write_bytes(source, b"not a document")
         r = self.run_tool("--out", self.work, source)
-        self.assertEqual(0, r.returncode, r.stdout)
+        self.assertEqual(1, r.returncode, r.stdout)
+        self.assertEqual("%s: header rebuilt, but the file does not read as a compound file: " %
+                         self.path("tiny_repaired.doc"), r.stdout[:r.stdout.index("file: ") + 6])
         out = cs.read_bytes(self.path("tiny_repaired.doc"))
         self.assertEqual(512, len(out))
         self.assertEqual(bytes.fromhex("D0CF11E0A1B11AE1"), out[:8])
@@ -256,6 +259,10 @@ class CommandLine(ToolTestCase):
             (["--bogus", good], 2),
             (["--out"], 2),
             ([good, "--suffix"], 2),
+            (["--check", "--classic", good], 2),
+            (["--classic", "--check", good], 2),
+            (["--check", good], 0),
+            (["--check", good, self.path("missing.doc")], 1),
         ]
         for args, rc in cases:
             for d in ("o1", "o2", "o3"):
@@ -270,8 +277,11 @@ class CommandLine(ToolTestCase):
     def test_help(self):
         r = self.run_tool("--help")
         self.assertEqual(0, r.returncode)
-        self.assertTrue(r.stdout.startswith("usage: salvadoc-repair [--suffix TEXT] [--out DIR] "
-                                            "[--force] [--explain] FILE..."), r.stdout)
+        self.assertTrue(r.stdout.startswith("usage: salvadoc-repair [--classic | --check] [--suffix TEXT] "
+                                            "[--out DIR] [--force]\n"
+                                            "                       [--explain] FILE..."), r.stdout)
+        for option in ("--classic", "--check", "--explain", "Repaired", "does not open"):
+            self.assertIn(option, r.stdout)
         self.assertIn('"_repaired"', r.stdout)
         self.assertEqual("", r.stderr)
 
@@ -285,10 +295,63 @@ class CommandLine(ToolTestCase):
                          sorted(n for n in os.listdir(self.work) if n.endswith(".doc")))
 
 
+class Modes(ToolTestCase):
+    """The verdict on every result, --check and --classic."""
+
+    def test_check_writes_nothing_and_says_whether_each_file_opens(self):
+        good = self.copy_fixture("letter.doc")
+        damaged = self.path("in", "damaged.doc")
+        cs.write_bytes(damaged, bytes(512) + cs.read_bytes(good)[512:])
+        before = sorted(os.listdir(self.path("in")))
+        r = self.run_tool("--check", "--explain", "--out", self.path("out"), good, damaged)
+        self.assertEqual(1, r.returncode, r.stdout + r.stderr)
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s: opens (6 streams, 7828 bytes)" % good, lines[0])
+        self.assertEqual(["  stream WordDocument: 5181 bytes"], [line for line in lines if "WordDocument" in line])
+        self.assertEqual("%s: does not open: not a compound file (no signature)" % damaged, lines[-1])
+        self.assertEqual(before, sorted(os.listdir(self.path("in"))))
+        self.assertFalse(os.path.exists(self.path("out")), "--check writes nothing")
+
+    def test_a_result_that_does_not_open_is_written_and_said_so(self):
+        # A text file: no structure fits, the classic repair gives it a
+        # header, and the strict read says why it still does not open.
+        text = self.path("in", "notes.doc")
+        os.makedirs(self.path("in"))
+        cs.write_bytes(text, b"plain text, no document\n" * 200)
+        good = self.copy_fixture("letter.doc")
+        r = self.run_tool("--out", self.work, text, good)
+        self.assertEqual(1, r.returncode, r.stdout + r.stderr)
+        lines = r.stdout.splitlines()
+        self.assertTrue(lines[0].startswith("%s: header rebuilt, but the file does not read as a compound file: "
+                                            % self.path("notes_repaired.doc")), lines[0])
+        self.assertEqual("%s: Repaired" % self.path("letter_repaired.doc"), lines[1])
+        self.assertEqual(bytes.fromhex("D0CF11E0A1B11AE1"), cs.read_bytes(self.path("notes_repaired.doc"))[:8])
+
+    def test_classic_and_rebuild_differ_where_the_classic_repair_falls_short(self):
+        # DIFAT entries 0 and 1 both zero: the classic repair counts two FAT
+        # sectors and the file no longer reads; the rebuild finds the one.
+        data = bytearray(cs.read_bytes(cs.fixture("letter.doc")))
+        cs.set32(data, cs.difat(0), 0)
+        cs.set32(data, cs.difat(1), 0)
+        source = self.path("both.doc")
+        cs.write_bytes(source, bytes(data))
+        r = self.run_tool("--classic", "--suffix", "_classic", "--out", self.work, source)
+        self.assertEqual(1, r.returncode, r.stdout)
+        self.assertIn("does not read as a compound file", r.stdout)
+        r = self.run_tool("--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout)
+        self.assertEqual(cs.streams_of(cs.read_bytes(cs.fixture("letter.doc"))),
+                         cs.streams_of(cs.read_bytes(self.path("both_repaired.doc"))))
+
+
+# The lines of --explain that say what the rebuild found.
+FOUND = ("  FAT: ", "  DIFAT: ", "  directory: ", "  mini FAT: ")
+
+
 class Explain(ToolTestCase):
     def test_lists_every_changed_field(self):
         source = cs.SAMPLE
-        r = self.run_tool("--explain", "--out", self.work, source)
+        r = self.run_tool("--classic", "--explain", "--out", self.work, source)
         self.assertEqual(0, r.returncode, r.stdout + r.stderr)
         self.assertEqual([
             "%s: Repaired" % self.path("damaged_repaired.doc"),
@@ -302,29 +365,43 @@ class Explain(ToolTestCase):
             "  DIFAT[0]: 3735928559 -> 0",
         ], r.stdout.splitlines())
 
+    def test_says_what_the_rebuild_found_then_the_fields(self):
+        r = self.run_tool("--explain", "--out", self.work, cs.SAMPLE)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s: Repaired" % self.path("damaged_repaired.doc"), lines[0])
+        found = [line for line in lines[1:] if line.startswith(FOUND)]
+        self.assertEqual(["  FAT: ", "  directory: ", "  mini FAT: "], [line[:line.index(": ") + 2] for line in found])
+        self.assertIn("  FAT: 1 sector(s) (0)", found[0])
+        self.assertIn("  directory: the chain from sector 20 ", found[1])
+        self.assertIn("  mini FAT: the chain from sector 2 ", found[2])
+        self.assertEqual(lines[1:4], found, "what was found comes first")
+        self.assertIn("  DIFAT[0]: 3735928559 -> 0", lines[4:])
+        self.assertIn("  Number of DIFAT Sectors: 3 -> 0", lines[4:])
+
     def test_names_difat_entries_and_locations(self):
-        # A text sector in DIFAT[0] makes the repair refill the DIFAT.
+        # A text sector in DIFAT[0] makes the classic repair refill the DIFAT.
         data = bytearray(cs.read_bytes(cs.fixture("report.doc")))
         cs.set32(data, cs.difat(0), 5)
         cs.set32(data, cs.FIRST_DIRECTORY_SECTOR, 0xFFFFFFFF)
         source = self.path("report.doc")
         cs.write_bytes(source, bytes(data))
-        r = self.run_tool("--explain", "--out", self.work, source)
-        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        r = self.run_tool("--classic", "--explain", "--out", self.work, source)
         fields = r.stdout.splitlines()[1:]
         self.assertIn("  First Directory Sector Location: FREESECT -> 1", fields)
         self.assertIn("  DIFAT[0]: 5 -> 0", fields)
         self.assertIn("  DIFAT[1]: 128 -> 2", fields)
 
     def test_says_so_when_nothing_changed(self):
-        # A file the repair already rebuilt comes out as it went in.
+        # A file the tool already rebuilt comes out as it went in.
         source = self.copy_fixture("letter.doc")
         os.mkdir(self.path("once"))
         self.assertEqual(0, self.run_tool("--out", self.path("once"), source).returncode)
         again = self.path("once", "letter_repaired.doc")
         r = self.run_tool("--explain", "--suffix", "_again", "--out", self.work, again)
-        self.assertEqual(["%s: Repaired" % self.path("letter_repaired_again.doc"),
-                          "  no header field changed"], r.stdout.splitlines())
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s: Repaired" % self.path("letter_repaired_again.doc"), lines[0])
+        self.assertEqual(["  no header field changed"], [line for line in lines[1:] if not line.startswith(FOUND)])
         self.assertEqual(cs.read_bytes(again), cs.read_bytes(self.path("letter_repaired_again.doc")))
 
     def test_quiet_without_the_option(self):
