@@ -23,6 +23,9 @@
 #include "Files.h"
 #include "HeaderRepair.h"
 #include "LiteralRepair.h"
+#include "StructuralRebuild.h"
+#include "CompoundReader.h"
+#include "ByteSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -161,6 +164,51 @@ std::vector<unsigned char> ReadBack(const std::string& path)
     return bytes;
 }
 
+// The tool's own work on a fresh copy: the structural rebuild (reading the
+// file, nothing written), then the reader's verdict on the file with the
+// rebuilt header in place (the classic repair's where no structure fits).
+void TimeRebuildAndVerdict(const std::string& path, const std::vector<unsigned char>& bytes, double& rebuildMs,
+                           double& verdictMs, bool& bFound, bool& bOpens)
+{
+    WriteFile(path, bytes);
+    TimeSequentialRead(path);
+    CFile file;
+    OpenFile(file, path);
+    CFileByteSource source(file);
+    Clock::time_point start = Clock::now();
+    const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
+    rebuildMs = MillisecondsSince(start);
+    bFound = rebuilt.bFound;
+    if (bFound) {
+        file.Seek(0, CFile::begin);
+        file.Write(rebuilt.header, 512);
+    } else {
+        RepairCompoundHeader(file);
+    }
+    start = Clock::now();
+    bOpens = CheckCompoundFile(source).bOpens;
+    verdictMs = MillisecondsSince(start);
+}
+
+void RunTool(const char* name, const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::vector<double> rebuild, verdict;
+    bool bFound = false, bOpens = false;
+    double read = 0;
+    std::vector<double> reads;
+    for (int i = 0; i < kRuns; i++) {
+        double r = 0, v = 0;
+        TimeRebuildAndVerdict(path, bytes, r, v, bFound, bOpens);
+        rebuild.push_back(r);
+        verdict.push_back(v);
+        reads.push_back(TimeReadOfFreshCopy(path, bytes));
+    }
+    read = Median(reads);
+    printf("%-6s %10zu %9.1f %10.1f %10.1f %12.2f %6s %6s\n", name, bytes.size(), read, Median(rebuild), Median(verdict),
+           (Median(rebuild) + Median(verdict)) / read, bFound ? "yes" : "no", bOpens ? "yes" : "no");
+    fflush(stdout);
+}
+
 void Run(const char* name, const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::vector<double> read, literal, onePass;
@@ -202,27 +250,29 @@ int main(int argc, char** argv)
     // one-pass one; same: whether both repairs left the same bytes.
     printf("%-6s %10s %9s %11s %9s %9s %9s %10s %8s %5s\n", "case", "bytes", "read_ms", "literal_ms", "onepass_ms",
            "onepass/read", "speedup", "lit_reads", "1p_reads", "same");
-    std::vector<unsigned char> found = img.bytes;
-    SetLE32(&found[OFS_DIFAT], 0xFFFFFFF0u);
-    Run("found", path, found);
-    found.clear();
-    found.shrink_to_fit();
-
-    std::vector<unsigned char> lost = img.bytes;
-    SetLE32(&lost[OFS_DIFAT], 0xFFFFFFF0u);
-    SetLE32(&lost[OFS_FIRST_DIR_SECTOR], ENDOFCHAIN);
+    std::vector<std::pair<const char*, std::vector<unsigned char>>> cases;
+    cases.push_back({"found", img.bytes});
+    SetLE32(&cases.back().second[OFS_DIFAT], 0xFFFFFFF0u);
+    cases.push_back({"lost", cases.back().second});
+    SetLE32(&cases.back().second[OFS_FIRST_DIR_SECTOR], ENDOFCHAIN);
     for (uint32_t s : img.fatSectors)
-        memset(&lost[((size_t)s + 1) * 512], 0, 512);
+        memset(&cases.back().second[((size_t)s + 1) * 512], 0, 512);
     for (uint32_t s : img.difatSectors)
-        memset(&lost[((size_t)s + 1) * 512], 0, 512);
-    Run("lost", path, lost);
-    lost.clear();
-    lost.shrink_to_fit();
+        memset(&cases.back().second[((size_t)s + 1) * 512], 0, 512);
+    cases.push_back({"ff", img.bytes});
+    std::fill(cases.back().second.begin() + 512, cases.back().second.end(), 0xFF);
+    SetLE32(&cases.back().second[OFS_DIFAT], 0xFFFFFFF0u);
+    for (const auto& c : cases)
+        Run(c.first, path, c.second);
 
-    std::vector<unsigned char> ff = img.bytes;
-    std::fill(ff.begin() + 512, ff.end(), 0xFF);
-    SetLE32(&ff[OFS_DIFAT], 0xFFFFFFF0u);
-    Run("ff", path, ff);
+    // The tool's repair: the structural rebuild, and the verdict on its
+    // result; the zeroed case loses the whole header.
+    cases.push_back({"zeroed", img.bytes});
+    std::fill(cases.back().second.begin(), cases.back().second.begin() + 512, 0);
+    printf("\n%-6s %10s %9s %10s %10s %12s %6s %6s\n", "case", "bytes", "read_ms", "rebuild_ms", "verdict_ms",
+           "(both)/read", "found", "opens");
+    for (const auto& c : cases)
+        RunTool(c.first, path, c.second);
 
     remove(path.c_str());
     return 0;

@@ -77,11 +77,14 @@ void Gather(CByteSource& source, Evidence& ev)
         for (uint32_t i = 0; i < nHere; i++) {
             const unsigned char* p = &block[(size_t)i * SECTOR_SIZE];
             const uint32_t s = first + i;
+            // A blank sector (unused space, a free FAT sector) is nothing else.
+            if (IsBlankFatSector(p)) {
+                if (ev.blank.size() < kMaxBlankSectors)
+                    ev.blank.push_back(s);
+                continue;
+            }
             if (IsFatCandidate(p, ev.nSectors)) {
-                if (IsBlankFatSector(p)) {
-                    if (ev.blank.size() < kMaxBlankSectors)
-                        ev.blank.push_back(s);
-                } else if (ev.fat.size() < nMaxFat) {
+                if (ev.fat.size() < nMaxFat) {
                     int nVotes = 0;
                     ev.fat.push_back({s, VotedFatOrdinal(p, ev.nSectors, nVotes), EntriesOf(p)});
                 } else {

@@ -22,8 +22,12 @@ bool SectorsDistinct(const unsigned char* pSector, int nEntries)
     int n = 0;
     for (int i = 0; i < nEntries; i++) {
         const uint32_t e = GetLE32(pSector + 4 * i);
-        if (!IsSpecialValue(e))
-            named[n++] = e;
+        if (IsSpecialValue(e))
+            continue;
+        // Runs of one value (a sector of zeros) end it at once.
+        if (n > 0 && named[n - 1] == e)
+            return false;
+        named[n++] = e;
     }
     std::sort(named, named + n);
     return std::adjacent_find(named, named + n) == named + n;
