@@ -92,7 +92,8 @@ uint32_t ChainSectorsFor(uint32_t nSize) { return (nSize + 511) / 512; }
 
 class SoundVariantTest : public testing::TestWithParam<std::string> {
 protected:
-    // One variant built per test; the large one (7.5 MB) only where asked.
+    // The variant last built is kept: a variant's tests run one after
+    // the other, and the large one takes 7.5 MB.
     static const SoundFile& Variant(const std::string& name)
     {
         static std::string s_name;

@@ -37,8 +37,8 @@ struct SoundFile {
 
 struct CorpusOptions {
     std::string strFixtureDir;                  // empty: no fixtures
-    bool bLarge = true;                         // the variants with a DIFAT sector
-    size_t nLargeDocumentBytes = 7500000;       // their WordDocument stream (over 109 FAT sectors)
+    bool bLarge = true;                         // the large variant, with a DIFAT sector
+    size_t nLargeDocumentBytes = 7500000;       // its WordDocument stream (over 109 FAT sectors)
 };
 
 // The writer's sound variants by name, in a fixed order: plain, fat-first,
@@ -65,7 +65,7 @@ struct HeaderDamage {
     std::function<void(Bytes& file, const SoundFile& sound)> apply;
     std::function<bool(const SoundFile& sound)> applies;   // empty: every file
     // What only a rebuild of the header can hope to undo; the corpus puts
-    // these on every sound file, the others on a few.
+    // these on every sound file but the large one, the others on a few.
     bool bBeyondClassic = false;
 };
 
@@ -89,9 +89,9 @@ struct CorpusEntry {
     const StreamMap* pStreams = nullptr;   // sound and damaged: the streams to expect
 };
 
-// Calls visit for every file of the corpus, one at a time (the large
-// variants would not all fit in memory at once comfortably): the sound
-// files, each followed by its damaged copies, then the garbage.
+// Calls visit for every file of the corpus, one at a time, so that the
+// damaged copies are never all in memory: the sound files, each followed
+// by its damaged copies, then the garbage.
 void VisitCorpus(const CorpusOptions& options, const std::function<void(const CorpusEntry&)>& visit);
 
 // The garbage made up from nothing: empty, 511 bytes, zeros, 0xFF, random
