@@ -3,8 +3,11 @@ from the command line, running the tool, and reading header fields.
 
 Every test module is started as
 
-    /usr/bin/python3 MODULE.py TOOL FIXTURE_DIR [unittest arguments...]
+    /usr/bin/python3 MODULE.py TOOL FIXTURE_DIR [--corpus PROGRAM] [unittest arguments...]
+
+where PROGRAM is salvadoc-corpus, for the tests that use the damage corpus.
 """
+import json
 import os
 import shutil
 import struct
@@ -23,6 +26,7 @@ except ImportError:
 TOOL = None
 FIXTURES = None
 SAMPLE = None   # samples/damaged.doc, beside tests/fixtures
+CORPUS = None   # salvadoc-corpus, when given
 
 FREESECT = 0xFFFFFFFF
 ENDOFCHAIN = 0xFFFFFFFE
@@ -51,15 +55,20 @@ def set32(header, offset, value):
 
 def main():
     """Takes the tool and fixture paths off the command line, then runs unittest."""
-    global TOOL, FIXTURES, SAMPLE
+    global TOOL, FIXTURES, SAMPLE, CORPUS
     if len(sys.argv) < 3:
-        sys.exit("usage: %s TOOL FIXTURE_DIR [unittest arguments]" % sys.argv[0])
+        sys.exit("usage: %s TOOL FIXTURE_DIR [--corpus PROGRAM] [unittest arguments]" % sys.argv[0])
     TOOL = os.path.abspath(sys.argv[1])
     FIXTURES = os.path.abspath(sys.argv[2])
     SAMPLE = os.path.join(FIXTURES, "..", "..", "samples", "damaged.doc")
-    if not os.access(TOOL, os.X_OK):
-        sys.exit("not a program: %s" % TOOL)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    rest = sys.argv[3:]
+    if rest[:1] == ["--corpus"] and len(rest) > 1:
+        CORPUS = os.path.abspath(rest[1])
+        rest = rest[2:]
+    for program in [TOOL] + ([CORPUS] if CORPUS else []):
+        if not os.access(program, os.X_OK):
+            sys.exit("not a program: %s" % program)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 def fixture(name):
@@ -74,6 +83,21 @@ def read_bytes(path):
 def write_bytes(path, data):
     with open(path, "wb") as f:
         f.write(data)
+
+
+def write_corpus(folder, *options):
+    """Writes the damage corpus (with the fixtures) into folder with
+    salvadoc-corpus and returns its manifest: one dict a file, with "file",
+    "kind" (sound, damaged or garbage), "variant", "damage", "size" and
+    "streams", a list of {"path", "size", "sha256"} to expect."""
+    if CORPUS is None:
+        raise RuntimeError("the corpus needs --corpus PROGRAM (salvadoc-corpus) on the command line")
+    r = subprocess.run([CORPUS, "--fixtures", FIXTURES] + list(options) + [folder],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    if r.returncode != 0:
+        raise RuntimeError("salvadoc-corpus failed: " + r.stderr)
+    with open(os.path.join(folder, "manifest.jsonl"), encoding="ascii") as f:
+        return [json.loads(line) for line in f]
 
 
 def streams_of(data):

@@ -7,6 +7,7 @@
 #include "CfbReader.h"
 #include "CfbWriter.h"
 #include "CompoundReader.h"
+#include "DamageCorpus.h"
 #include "EngineTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -184,12 +185,11 @@ class RealDocumentReaderTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealDocumentReaderTest, OpensWithTheStreamsTheTestReaderReads)
 {
-    const Bytes bytes = FixtureBytes(GetParam());
+    const corpus::SoundFile doc = corpus::LoadFixture(SALVADOC_FIXTURES_DIR, GetParam());
+    const Bytes& bytes = doc.Content();
     ASSERT_GT(bytes.size(), 4096u);
-    const CfbReadResult read = ReadCompoundFile(bytes);
-    ASSERT_TRUE(read.bOk) << read.strError;
     std::map<std::string, std::pair<uint64_t, bool>> expected;
-    for (const auto& stream : read.streams)
+    for (const auto& stream : doc.streams)
         expected[stream.first] = {stream.second.size(), stream.second.size() < 4096};
 
     CTempFile temp(bytes);

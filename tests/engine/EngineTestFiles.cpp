@@ -64,21 +64,6 @@ void CTempFile::Open(CFile& file) const
         throw std::runtime_error("cannot open " + m_strPath);
 }
 
-Bytes FixtureBytes(const char* name)
-{
-    std::string path = SALVADOC_FIXTURES_DIR "/";
-    path += name;
-#ifdef _WIN32
-    // Wine's drive Z: is the Unix root.
-    for (char& c : path)
-        if (c == '/')
-            c = '\\';
-    path = "Z:" + path;
-#endif
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content)
 {
     CTempFile temp(content);

@@ -33,9 +33,6 @@ private:
     std::string m_strPath;
 };
 
-// A real document of tests/fixtures, by file name; empty when it cannot be read.
-Bytes FixtureBytes(const char* name);
-
 // Writes the bytes to a temporary file, repairs it with pfnRepair and
 // returns the result.
 Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content);

@@ -3,17 +3,16 @@
 // seeded files of every length, around every multiple of 512, made of 0xFF
 // sectors or of FAT sectors of every ordinal, read in blocks of any size;
 // and the repair itself, byte for byte, on the real documents with every
-// header damage the tool's tests make. Every other repair of the engine's
+// header damage of the corpus (tests/support/DamageCorpus.h). Every other repair of the engine's
 // tests is compared too (RepairedBytes).
 #include "BadFiles.h"
+#include "DamageCorpus.h"
 #include "EngineTestFiles.h"
 #include "SectorClassifiers.h"
 #include "SectorScans.h"
 #include "SectorSurvey.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace cfb;
 
@@ -202,79 +201,25 @@ TEST(OnePassSurvey, OrdinalsMatchedAreThoseTheEstimateGivesBack)
 }
 
 // ---------------------------------------------------------------------------
-// The real documents with every header damage: RepairedBytes compares the
-// two repairs byte for byte.
-
-struct HeaderDamage {
-    const char* name;
-    std::function<void(Bytes& h, const Bytes& sound)> apply;
-};
-
-std::function<void(Bytes&, const Bytes&)> Set(int nOffset, uint32_t v)
-{
-    return [nOffset, v](Bytes& h, const Bytes&) { SetLe32(h, (size_t)nOffset, v); };
-}
-
-std::function<void(Bytes&, const Bytes&)> Fill(int nOffset, int nCount, unsigned char byte)
-{
-    return [nOffset, nCount, byte](Bytes& h, const Bytes&) { std::fill_n(h.begin() + nOffset, nCount, byte); };
-}
-
-std::function<void(Bytes&, const Bytes&)> FatCountPlus(int nDelta)
-{
-    return [nDelta](Bytes& h, const Bytes& sound) {
-        SetLe32(h, OFS_NUM_FAT_SECTORS, Le32(sound, OFS_NUM_FAT_SECTORS) + (uint32_t)nDelta);
-    };
-}
-
-const int kTextSector = 5;   // inside the WordDocument stream of every fixture
-
-const HeaderDamage kDamages[] = {
-    {"signature_zeroed", Fill(0x00, 8, 0)},
-    {"clsid_garbage", Fill(0x08, 16, 'g')},
-    {"byte_order_swapped", Set(0x1C, 0x0009FEFF)},
-    {"identification_zeroed", Fill(0x00, 0x2C, 0)},
-    {"directory_sector_count_garbage", Set(OFS_NUM_DIR_SECTORS, 5)},
-    {"transaction_signature_garbage", Set(OFS_TRANSACTION, 0x12345678)},
-    {"mini_stream_cutoff_zero", Set(OFS_MINI_CUTOFF, 0)},
-    {"fat_count_zero", Set(OFS_NUM_FAT_SECTORS, 0)},
-    {"fat_count_one_low", FatCountPlus(-1)},
-    {"fat_count_raised", FatCountPlus(5)},
-    {"mini_fat_location_endofchain", Set(OFS_FIRST_MINIFAT, ENDOFCHAIN)},
-    {"mini_fat_location_text_sector", Set(OFS_FIRST_MINIFAT, kTextSector)},
-    {"mini_fat_location_on_fat", Set(OFS_FIRST_MINIFAT, 0)},
-    {"mini_fat_count_wrong", Set(OFS_NUM_MINIFAT, 7)},
-    {"difat_count_stray", Set(OFS_NUM_DIFAT, 3)},
-    {"difat_location_garbage", Set(OFS_FIRST_DIFAT, 0x1234)},
-    {"difat0_out_of_range", Set(OFS_DIFAT, 0xDEADBEEF)},
-    {"difat0_freesect", Set(OFS_DIFAT, FREESECT)},
-    {"difat0_text_sector", Set(OFS_DIFAT, kTextSector)},
-    {"difat1_garbage", Set(OFS_DIFAT + 4, 0xDEADBEEF)},
-    {"difat_tail_lost", Fill(OFS_DIFAT + 4, 4 * 108, 0xFF)},
-    {"difat0_and_1_zero", [](Bytes& h, const Bytes&) {
-         SetDifatEntry(h, 0, 0);
-         SetDifatEntry(h, 1, 0);
-     }},
-    {"directory_location_endofchain", Set(OFS_FIRST_DIR_SECTOR, ENDOFCHAIN)},
-    {"directory_location_text_sector", Set(OFS_FIRST_DIR_SECTOR, kTextSector)},
-    {"header_zeroed", Fill(0, 512, 0)},
-    {"header_all_ff", Fill(0, 512, 0xFF)},
-};
+// The real documents with every header damage of the corpus's table:
+// RepairedBytes compares the two repairs byte for byte.
 
 class RealDocumentTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(RealDocumentTest, EveryHeaderDamageIsRepairedAsTheLiteralRepairDoes)
 {
-    const Bytes sound = FixtureBytes(GetParam());
+    const corpus::SoundFile doc = corpus::LoadFixture(SALVADOC_FIXTURES_DIR, GetParam());
+    const Bytes& sound = doc.Content();
     ASSERT_GT(sound.size(), 4096u) << GetParam();
     RepairedBytes(sound);
-    for (const HeaderDamage& damage : kDamages) {
-        SCOPED_TRACE(damage.name);
+    for (const corpus::HeaderDamage& damage : corpus::HeaderDamages()) {
+        if (damage.applies && !damage.applies(doc))
+            continue;
+        SCOPED_TRACE(damage.strName);
         Bytes damaged = sound;
-        damage.apply(damaged, sound);
-        // A document with one FAT sector has lost no DIFAT tail already.
-        if (damaged != sound)
-            RepairedBytes(damaged);
+        damage.apply(damaged, doc);
+        ASSERT_TRUE(damaged != sound) << "the damage changes nothing";
+        RepairedBytes(damaged);
     }
 }
 
