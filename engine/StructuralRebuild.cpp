@@ -4,7 +4,7 @@
 #include "StructuralRebuild.h"
 
 #include "CompoundReader.h"
-#include "StructureEvidence.h"
+#include "FatAssembler.h"
 
 #include <algorithm>
 #include <array>
@@ -19,92 +19,10 @@ namespace {
 // ---------------------------------------------------------------------------
 // Limits, fixed so that no file makes the search long or large.
 
-// FAT candidates kept with their contents: four times the FAT the file
-// needs, and some: room for stale copies, not for a file of lookalikes.
-size_t MaxFatCandidates(uint32_t nSectors)
-{
-    return 4 * (size_t)((nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR) + 64;
-}
-const size_t kMaxRootCandidates = 4096;
-const size_t kMaxDifatCandidates = 4096;
-const size_t kMaxBlankSectors = 64;
 const size_t kDirectoriesTried = 16;      // directory candidates judged per FAT
 const size_t kMiniFatsTried = 64;         // mini FAT candidates judged per directory
 const int kReaderChecks = 12;             // headers the reader is asked about
 const size_t kMaxDirectoryEntries = 1 << 20;
-const int kMarkRounds = 4;                // rounds of choosing FAT sectors by their marks
-
-const size_t kBlockSectors = 2048;        // sectors read at a time: 1 MiB
-
-typedef std::array<uint32_t, FAT_ENTRIES_PER_SECTOR> FatEntries;
-
-FatEntries EntriesOf(const unsigned char* pSector)
-{
-    FatEntries e;
-    for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++)
-        e[i] = GetLE32(pSector + 4 * i);
-    return e;
-}
-
-// ---------------------------------------------------------------------------
-// The evidence of one pass.
-
-struct FatCandidate {
-    uint32_t nSector;
-    int nOrdinal;       // voted by its contiguous chains; -1 when none
-    FatEntries entries;
-};
-
-struct Evidence {
-    uint32_t nSectors = 0;
-    std::vector<FatCandidate> fat;     // in file order, blank ones left out
-    std::vector<uint32_t> blank;       // the first blank FAT-looking sectors
-    std::vector<uint32_t> roots;       // sectors that start with a root entry
-    std::vector<uint32_t> difats;      // DIFAT-looking sectors
-    std::string strTooMany;            // a limit was passed
-};
-
-void Gather(CByteSource& source, Evidence& ev)
-{
-    const size_t nMaxFat = MaxFatCandidates(ev.nSectors);
-    std::vector<unsigned char> block(kBlockSectors * SECTOR_SIZE);
-    for (uint32_t first = 0; first < ev.nSectors; first += (uint32_t)kBlockSectors) {
-        const uint32_t nHere = std::min<uint32_t>((uint32_t)kBlockSectors, ev.nSectors - first);
-        const size_t nGot = source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)first * SECTOR_SIZE, block.data(),
-                                          (size_t)nHere * SECTOR_SIZE);
-        // A partial last sector reads as padded with zeros, as readers take it.
-        std::fill(block.begin() + (long)nGot, block.begin() + (long)nHere * SECTOR_SIZE, 0);
-        for (uint32_t i = 0; i < nHere; i++) {
-            const unsigned char* p = &block[(size_t)i * SECTOR_SIZE];
-            const uint32_t s = first + i;
-            // A blank sector (unused space, a free FAT sector) is nothing else.
-            if (IsBlankFatSector(p)) {
-                if (ev.blank.size() < kMaxBlankSectors)
-                    ev.blank.push_back(s);
-                continue;
-            }
-            if (IsFatCandidate(p, ev.nSectors)) {
-                if (ev.fat.size() < nMaxFat) {
-                    int nVotes = 0;
-                    ev.fat.push_back({s, VotedFatOrdinal(p, ev.nSectors, nVotes), EntriesOf(p)});
-                } else {
-                    ev.strTooMany = "more sectors look like allocation tables than the file could hold";
-                }
-            }
-            if (IsRootEntrySector(p) && ev.roots.size() < kMaxRootCandidates)
-                ev.roots.push_back(s);
-            if (IsDifatCandidate(p, ev.nSectors) && ev.difats.size() < kMaxDifatCandidates)
-                ev.difats.push_back(s);
-        }
-        if (nGot < (size_t)nHere * SECTOR_SIZE)
-            break;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// A FAT assembled from the candidates: which sector holds each ordinal.
-
-enum class Preference { Newest, Oldest, Header };
 
 const char* PreferenceName(Preference pref)
 {
@@ -113,250 +31,6 @@ const char* PreferenceName(Preference pref)
     case Preference::Oldest: return "the earlier copy";
     default: return "the damaged header's choice";
     }
-}
-
-struct Assembly {
-    std::vector<uint32_t> fatSectors;     // by ordinal
-    std::vector<uint32_t> difatSectors;   // in chain order
-    std::vector<uint32_t> fat;            // the entries, 128 per FAT sector
-    bool bMarked = false;                 // the FAT marks its own sectors
-    Preference pref = Preference::Newest;
-};
-
-class CAssembler {
-public:
-    CAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged)
-        : m_source(source), m_ev(ev), m_pDamaged(pDamaged)
-    {
-        for (size_t c = 0; c < ev.fat.size(); c++) {
-            m_bySector[ev.fat[c].nSector] = c;
-            if (ev.fat[c].nOrdinal >= 0)
-                m_byOrdinal[ev.fat[c].nOrdinal].push_back(c);
-        }
-    }
-
-    bool Assemble(Preference pref, Assembly& a, std::string& strWhyNot);
-
-private:
-    // The candidate of an ordinal that the preference picks, among those
-    // allowed (all when allowed is empty).
-    int Pick(int k, Preference pref, const std::set<uint32_t>& allowed) const;
-    // The FAT sectors that the chosen ones mark FATSECT (or DIFSECT).
-    std::set<uint32_t> Marks(const std::vector<int>& chosen, uint32_t mark) const;
-    // The entries of a FAT sector: a candidate's, or read now.
-    bool EntriesAt(uint32_t nSector, FatEntries& entries);
-    bool FindDifatChain(Assembly& a, std::string& strWhyNot);
-
-    CByteSource& m_source;
-    const Evidence& m_ev;
-    const unsigned char* m_pDamaged;
-    std::map<uint32_t, size_t> m_bySector;
-    std::map<int, std::vector<size_t>> m_byOrdinal;
-};
-
-int CAssembler::Pick(int k, Preference pref, const std::set<uint32_t>& allowed) const
-{
-    auto it = m_byOrdinal.find(k);
-    if (it == m_byOrdinal.end())
-        return -1;
-    std::vector<size_t> pool;
-    for (size_t c : it->second)
-        if (allowed.empty() || allowed.count(m_ev.fat[c].nSector))
-            pool.push_back(c);
-    if (pool.empty())
-        return -1;
-    if (pref == Preference::Header && k < HEADER_DIFAT_ENTRIES) {
-        const uint32_t named = GetLE32(m_pDamaged + OFS_DIFAT + 4 * k);
-        for (size_t c : pool)
-            if (m_ev.fat[c].nSector == named)
-                return (int)c;
-    }
-    // Candidates are in file order.
-    return (int)(pref == Preference::Oldest ? pool.front() : pool.back());
-}
-
-std::set<uint32_t> CAssembler::Marks(const std::vector<int>& chosen, uint32_t mark) const
-{
-    std::set<uint32_t> marked;
-    for (size_t k = 0; k < chosen.size(); k++) {
-        if (chosen[k] < 0)
-            continue;
-        const FatEntries& e = m_ev.fat[(size_t)chosen[k]].entries;
-        for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++) {
-            const uint64_t s = (uint64_t)k * FAT_ENTRIES_PER_SECTOR + (uint64_t)i;
-            if (e[i] == mark && s < m_ev.nSectors)
-                marked.insert((uint32_t)s);
-        }
-    }
-    return marked;
-}
-
-bool CAssembler::EntriesAt(uint32_t nSector, FatEntries& entries)
-{
-    auto it = m_bySector.find(nSector);
-    if (it != m_bySector.end()) {
-        entries = m_ev.fat[it->second].entries;
-        return true;
-    }
-    unsigned char sector[SECTOR_SIZE] = {};
-    m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE, sector, SECTOR_SIZE);
-    if (!IsFatCandidate(sector, m_ev.nSectors))
-        return false;
-    entries = EntriesOf(sector);
-    return true;
-}
-
-bool CAssembler::Assemble(Preference pref, Assembly& a, std::string& strWhyNot)
-{
-    a = Assembly();
-    a.pref = pref;
-    int nHighest = -1;
-    for (const auto& group : m_byOrdinal)
-        nHighest = std::max(nHighest, group.first);
-    const uint32_t nNeeded = (m_ev.nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR;
-    // Ordinals past what the file needs are sparse lookalikes, not its FAT.
-    const int nOrdinals = (int)std::min<uint32_t>(nNeeded, (uint32_t)(nHighest + 1));
-    if (nOrdinals <= 0) {
-        strWhyNot = "no sector looks like a FAT sector";
-        return false;
-    }
-
-    // The preferred copy of each ordinal, then, while the FAT marks its own
-    // sectors, the copies it marks: a live FAT marks itself, a stale copy
-    // lies where the live FAT says free.
-    std::vector<int> chosen((size_t)nOrdinals, -1);
-    for (int k = 0; k < nOrdinals; k++)
-        chosen[(size_t)k] = Pick(k, pref, std::set<uint32_t>());
-    std::set<uint32_t> marks;
-    for (int round = 0; round < kMarkRounds; round++) {
-        marks = Marks(chosen, FATSECT);
-        if (marks.empty())
-            break;
-        bool bChanged = false;
-        for (int k = 0; k < nOrdinals; k++) {
-            const int c = Pick(k, pref, marks);
-            if (c >= 0 && c != chosen[(size_t)k]) {
-                chosen[(size_t)k] = c;
-                bChanged = true;
-            }
-        }
-        if (!bChanged)
-            break;
-    }
-    a.bMarked = !marks.empty();
-
-    // As many FAT sectors as describe the whole file, or as the FAT marks
-    // if more (the marks of an ordinal without chains are not seen yet).
-    const size_t nFat = std::max<size_t>(std::max<size_t>(marks.size(), nNeeded), (size_t)nOrdinals);
-    a.fatSectors.assign(nFat, FREESECT);
-    std::set<uint32_t> used;
-    for (int k = 0; k < nOrdinals; k++) {
-        if (chosen[(size_t)k] >= 0) {
-            a.fatSectors[(size_t)k] = m_ev.fat[(size_t)chosen[(size_t)k]].nSector;
-            used.insert(a.fatSectors[(size_t)k]);
-        }
-    }
-    // Ordinals without chains to show them (a FAT sector whose sectors are
-    // all free, or its own and the DIFAT's): first the marked sectors left
-    // over, then the FAT-looking sectors without chains, in file order,
-    // then, in a FAT that marks nothing, blank sectors, which describe free
-    // sectors all the same. A sector in the range it would describe must
-    // say so of itself: FATSECT where the FAT marks, FREESECT otherwise.
-    // Past the 109th the DIFAT sectors say which sector holds each.
-    std::vector<uint32_t> spare;
-    for (uint32_t s : marks)
-        if (!used.count(s))
-            spare.push_back(s);
-    for (const FatCandidate& c : m_ev.fat)
-        if (c.nOrdinal < 0 && !used.count(c.nSector) && !marks.count(c.nSector))
-            spare.push_back(c.nSector);
-    if (!a.bMarked)
-        for (uint32_t s : m_ev.blank)
-            if (!used.count(s))
-                spare.push_back(s);
-    const uint32_t nSelfMark = a.bMarked ? FATSECT : FREESECT;
-    for (size_t k = 0; k < std::min<size_t>(nFat, HEADER_DIFAT_ENTRIES); k++) {
-        if (a.fatSectors[k] != FREESECT)
-            continue;
-        for (uint32_t& s : spare) {
-            FatEntries e;
-            const bool bInRange = s / FAT_ENTRIES_PER_SECTOR == k;
-            if (s == FREESECT || !EntriesAt(s, e) || (bInRange && e[s % FAT_ENTRIES_PER_SECTOR] != nSelfMark))
-                continue;
-            a.fatSectors[k] = s;
-            used.insert(s);
-            s = FREESECT;   // taken
-            break;
-        }
-        if (a.fatSectors[k] == FREESECT) {
-            strWhyNot = "FAT sector " + std::to_string(k) + " of " + std::to_string(nFat) + " is not to be found";
-            return false;
-        }
-    }
-
-    if (nFat > (size_t)HEADER_DIFAT_ENTRIES && !FindDifatChain(a, strWhyNot))
-        return false;
-
-    a.fat.assign(nFat * FAT_ENTRIES_PER_SECTOR, FREESECT);
-    for (size_t k = 0; k < nFat; k++) {
-        FatEntries e;
-        if (!EntriesAt(a.fatSectors[k], e)) {
-            strWhyNot = "sector " + std::to_string(a.fatSectors[k]) + ", taken for FAT sector " + std::to_string(k) +
-                        ", does not look like one";
-            return false;
-        }
-        std::copy(e.begin(), e.end(), a.fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
-    }
-    return true;
-}
-
-// The DIFAT sectors list the FAT sectors from ordinal 109 on, and a reader
-// takes them from there: the chain that lists the assembly's sectors, or
-// most of them, is the DIFAT, and its listing decides those ordinals.
-bool CAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
-{
-    const size_t nFat = a.fatSectors.size();
-    const size_t nDifat = (nFat - HEADER_DIFAT_ENTRIES + DIFAT_ENTRIES_PER_SECTOR - 1) / DIFAT_ENTRIES_PER_SECTOR;
-    auto Listing = [this](uint32_t s, std::array<uint32_t, FAT_ENTRIES_PER_SECTOR>& e) {
-        unsigned char sector[SECTOR_SIZE] = {};
-        m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)s * SECTOR_SIZE, sector, SECTOR_SIZE);
-        e = EntriesOf(sector);
-    };
-    // The first DIFAT sector: the candidate listing the most of the
-    // assembly's sectors 109 to 235 in their places.
-    uint32_t nFirst = FREESECT;
-    int nBest = 0;
-    for (uint32_t d : m_ev.difats) {
-        FatEntries e;
-        Listing(d, e);
-        int nMatches = 0;
-        for (int j = 0; j < DIFAT_ENTRIES_PER_SECTOR && HEADER_DIFAT_ENTRIES + (size_t)j < nFat; j++)
-            nMatches += e[(size_t)j] == a.fatSectors[HEADER_DIFAT_ENTRIES + (size_t)j];
-        if (nMatches > nBest) {
-            nBest = nMatches;
-            nFirst = d;
-        }
-    }
-    if (nFirst == FREESECT) {
-        strWhyNot = "the FAT needs " + std::to_string(nFat) + " sectors, but no DIFAT sector lists those past the 109th";
-        return false;
-    }
-    // Follow it; its listing stands for ordinals 109 and up.
-    uint32_t d = nFirst;
-    size_t k = HEADER_DIFAT_ENTRIES;
-    for (size_t i = 0; i < nDifat; i++) {
-        if (d >= m_ev.nSectors || std::find(a.difatSectors.begin(), a.difatSectors.end(), d) != a.difatSectors.end()) {
-            strWhyNot = "the DIFAT chain from sector " + std::to_string(nFirst) + " breaks off";
-            return false;
-        }
-        a.difatSectors.push_back(d);
-        FatEntries e;
-        Listing(d, e);
-        for (int j = 0; j < DIFAT_ENTRIES_PER_SECTOR && k < nFat; j++, k++)
-            a.fatSectors[k] = e[(size_t)j];
-        d = e[DIFAT_ENTRIES_PER_SECTOR];
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -695,27 +369,27 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
 
 bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::string& strWhyNot)
 {
-    CAssembler assembler(m_source, m_ev, m_pDamaged);
+    CFatAssembler assembler(m_source, m_ev, m_pDamaged);
     bool bFound = false;
     std::vector<std::vector<uint32_t>> tried;
     for (Preference pref : {Preference::Newest, Preference::Oldest, Preference::Header}) {
-        Assembly a;
         std::string why;
-        if (!assembler.Assemble(pref, a, why)) {
+        const std::vector<Assembly> assemblies = assembler.Assemble(pref, why);
+        if (assemblies.empty())
             strWhyNot = why;
-            continue;
-        }
-        if (std::find(tried.begin(), tried.end(), a.fatSectors) != tried.end())
-            continue;
-        tried.push_back(a.fatSectors);
-        Structure st;
-        if (!FitAssembly(a, st, why)) {
-            strWhyNot = why;
-            continue;
-        }
-        if (!bFound || st.dir.nReach > best.dir.nReach) {
-            best = st;
-            bFound = true;
+        for (const Assembly& a : assemblies) {
+            if (std::find(tried.begin(), tried.end(), a.fatSectors) != tried.end())
+                continue;
+            tried.push_back(a.fatSectors);
+            Structure st;
+            if (!FitAssembly(a, st, why)) {
+                strWhyNot = why;
+                continue;
+            }
+            if (!bFound || st.dir.nReach > best.dir.nReach) {
+                best = st;
+                bFound = true;
+            }
         }
     }
     if (!bFound)
@@ -723,8 +397,8 @@ bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::s
 
     const Assembly& a = best.assembly;
     explanation.push_back("FAT: " + std::to_string(a.fatSectors.size()) + " sector(s) (" + List(a.fatSectors) +
-                          "), ordered by their contiguous chains" +
-                          (a.bMarked ? " and taken where the FAT marks itself" : ", the FAT marking none of its own sectors") +
+                          "), " + (a.bMarked ? "taken where the FAT marks itself" : "the FAT marking none of its own sectors") +
+                          (a.bSearched ? ", ordered as its chains hold together" : ", ordered by where its marks and chains fall") +
                           (tried.size() > 1 ? "; of the copies, " + std::string(PreferenceName(a.pref)) : ""));
     if (!a.difatSectors.empty())
         explanation.push_back("DIFAT: " + std::to_string(a.difatSectors.size()) + " sector(s) (" +
@@ -765,7 +439,7 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
     }
     Evidence ev;
     ev.nSectors = (uint32_t)nSectors;
-    Gather(source, ev);
+    GatherEvidence(source, ev);
     if (!ev.strTooMany.empty()) {
         result.strWhyNot = ev.strTooMany;
         return result;

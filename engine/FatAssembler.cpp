@@ -1,0 +1,449 @@
+#include "FatAssembler.h"
+
+#include "StructureEvidence.h"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+using namespace cfb;
+
+namespace {
+
+// Candidates kept with their contents, and blank sectors kept by number:
+// four times the FAT the file needs, and some; room for stale copies, not
+// for a file of lookalikes.
+size_t MaxFatCandidates(uint32_t nSectors)
+{
+    return 4 * (size_t)((nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR) + 64;
+}
+const size_t kMaxRootCandidates = 4096;
+const size_t kMaxDifatCandidates = 4096;
+const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
+
+// Contiguous chains this strong tell an ordinal on their own; fewer are
+// as likely a mini FAT's or a chance.
+const int kStrongVotes = 32;
+// The search for the ordinals no evidence settles: at most this many
+// ordinals from this many sectors, and this much work (assemblies judged
+// times the sectors each judgement walks).
+const size_t kSearchedOrdinals = 8;
+const size_t kSearchPool = 16;
+const size_t kSearchWork = 32u << 20;
+const size_t kAssembliesKept = 3;
+
+uint32_t CeilDiv(uint32_t a, uint32_t b)
+{
+    return (uint32_t)(((uint64_t)a + b - 1) / b);
+}
+
+}  // namespace
+
+FatEntries EntriesOf(const unsigned char* pSector)
+{
+    FatEntries e;
+    for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++)
+        e[(size_t)i] = GetLE32(pSector + 4 * i);
+    return e;
+}
+
+void GatherEvidence(CByteSource& source, Evidence& ev)
+{
+    const size_t nMaxFat = MaxFatCandidates(ev.nSectors);
+    std::vector<unsigned char> block(kBlockSectors * SECTOR_SIZE);
+    for (uint32_t first = 0; first < ev.nSectors; first += (uint32_t)kBlockSectors) {
+        const uint32_t nHere = std::min<uint32_t>((uint32_t)kBlockSectors, ev.nSectors - first);
+        const size_t nGot = source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)first * SECTOR_SIZE, block.data(),
+                                          (size_t)nHere * SECTOR_SIZE);
+        // A partial last sector reads as padded with zeros, as readers take it.
+        std::fill(block.begin() + (long)nGot, block.begin() + (long)nHere * SECTOR_SIZE, 0);
+        for (uint32_t i = 0; i < nHere; i++) {
+            const unsigned char* p = &block[(size_t)i * SECTOR_SIZE];
+            const uint32_t s = first + i;
+            // A blank sector (unused space, a free FAT sector) is nothing else.
+            if (IsBlankFatSector(p)) {
+                if (ev.blank.size() < nMaxFat)
+                    ev.blank.push_back(s);
+                continue;
+            }
+            if (IsFatCandidate(p, ev.nSectors)) {
+                if (ev.fat.size() < nMaxFat) {
+                    int nVotes = 0;
+                    const int nOrdinal = VotedFatOrdinal(p, ev.nSectors, nVotes);
+                    ev.fat.push_back({s, nOrdinal, nVotes, EntriesOf(p)});
+                } else {
+                    ev.strTooMany = "more sectors look like allocation tables than the file could hold";
+                }
+            }
+            if (IsRootEntrySector(p) && ev.roots.size() < kMaxRootCandidates)
+                ev.roots.push_back(s);
+            if (IsDifatCandidate(p, ev.nSectors) && ev.difats.size() < kMaxDifatCandidates)
+                ev.difats.push_back(s);
+        }
+        if (nGot < (size_t)nHere * SECTOR_SIZE)
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CFatAssembler::CFatAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged)
+    : m_source(source), m_ev(ev), m_pDamaged(pDamaged)
+{
+    for (size_t c = 0; c < ev.fat.size(); c++)
+        m_bySector[ev.fat[c].nSector] = c;
+    for (const FatCandidate& c : ev.fat)
+        m_markedOrdinal.push_back(MarkedOrdinal(c));
+}
+
+bool CFatAssembler::IsFatLooking(uint32_t nSector)
+{
+    if (nSector >= m_ev.nSectors)
+        return false;
+    if (m_bySector.count(nSector) || std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), nSector))
+        return true;
+    FatEntries e;
+    return EntriesAt(nSector, e);
+}
+
+// The ordinal a FAT sector must have for the sectors it marks FATSECT to
+// be FAT sectors: they lie in the range it describes, 128 k to 128 k + 127.
+// When more than one fits (a single mark in sector 0 fits every range that
+// starts with a FAT-looking sector), its contiguous chains choose. -1 when
+// it marks none, or nothing settles it.
+int CFatAssembler::MarkedOrdinal(const FatCandidate& c) const
+{
+    std::vector<int> marked;
+    for (int j = 0; j < FAT_ENTRIES_PER_SECTOR; j++)
+        if (c.entries[(size_t)j] == FATSECT)
+            marked.push_back(j);
+    if (marked.empty())
+        return -1;
+    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+    auto Looks = [this](uint64_t s) {
+        return s < m_ev.nSectors && (m_bySector.count((uint32_t)s) ||
+                                     std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), (uint32_t)s));
+    };
+    std::vector<int> fits;
+    for (uint32_t k = 0; k < nNeeded; k++) {
+        const uint64_t base = (uint64_t)k * FAT_ENTRIES_PER_SECTOR;
+        if (std::all_of(marked.begin(), marked.end(), [&](int j) { return Looks(base + (uint64_t)j); }))
+            fits.push_back((int)k);
+    }
+    if (fits.size() == 1)
+        return fits.front();
+    if (c.nVotes > 0 && std::find(fits.begin(), fits.end(), c.nVotedOrdinal) != fits.end())
+        return c.nVotedOrdinal;
+    return -1;
+}
+
+bool CFatAssembler::EntriesAt(uint32_t nSector, FatEntries& entries)
+{
+    auto it = m_bySector.find(nSector);
+    if (it != m_bySector.end()) {
+        entries = m_ev.fat[it->second].entries;
+        return true;
+    }
+    auto read = m_read.find(nSector);
+    if (read == m_read.end()) {
+        unsigned char sector[SECTOR_SIZE] = {};
+        m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE, sector, SECTOR_SIZE);
+        if (!IsFatCandidate(sector, m_ev.nSectors))
+            return false;
+        read = m_read.emplace(nSector, EntriesOf(sector)).first;
+    }
+    entries = read->second;
+    return true;
+}
+
+int CFatAssembler::Prefer(Preference pref, const std::vector<size_t>& pool) const
+{
+    if (pool.empty())
+        return -1;
+    if (pref == Preference::Header) {
+        for (size_t c : pool)
+            for (int k = 0; k < HEADER_DIFAT_ENTRIES; k++)
+                if (GetLE32(m_pDamaged + OFS_DIFAT + 4 * k) == m_ev.fat[c].nSector)
+                    return (int)c;
+    }
+    // Candidates are in file order.
+    return (int)(pref == Preference::Oldest ? pool.front() : pool.back());
+}
+
+size_t CFatAssembler::Violations(const std::vector<uint32_t>& fatSectors, bool bMarked)
+{
+    const size_t nDescribed = std::min<size_t>(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, m_ev.nSectors);
+    std::vector<uint32_t> fat(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, FREESECT);
+    for (size_t k = 0; k < fatSectors.size(); k++) {
+        FatEntries e;
+        if (fatSectors[k] != FREESECT && EntriesAt(fatSectors[k], e))
+            std::copy(e.begin(), e.end(), fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
+    }
+    size_t nBad = 0;
+    std::vector<unsigned char> named(m_ev.nSectors, 0);
+    for (size_t s = 0; s < nDescribed; s++) {
+        const uint32_t v = fat[s];
+        if (v >= m_ev.nSectors)
+            continue;
+        nBad += v < nDescribed && fat[v] == FREESECT;   // a free sector in a chain
+        nBad += named[v]++ > 0;                          // a sector with two predecessors
+    }
+    // Each FAT sector says of itself what the FAT says of its own sectors.
+    std::set<uint32_t> mine(fatSectors.begin(), fatSectors.end());
+    for (uint32_t p : fatSectors)
+        if (p < nDescribed)
+            nBad += bMarked ? fat[p] != FATSECT : (fat[p] != FATSECT && fat[p] != FREESECT);
+    if (bMarked)
+        for (size_t s = 0; s < nDescribed; s++)
+            nBad += fat[s] == FATSECT && !mine.count((uint32_t)s);
+    return nBad;
+}
+
+std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strWhyNot)
+{
+    if (m_ev.fat.empty()) {
+        strWhyNot = "no sector looks like a FAT sector";
+        return std::vector<Assembly>();
+    }
+    std::vector<size_t> markedChoices;
+    size_t nMarks = 0;
+    std::vector<Assembly> found = AssembleWithout(pref, std::set<size_t>(), strWhyNot, markedChoices, nMarks);
+    // More marked sectors than the file needs: FATs of two saves mixed (a
+    // stale FAT marks where it lay). Each generation gets its chance,
+    // without one of the sectors that brought its marks in.
+    if (nMarks > CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR)) {
+        for (size_t c : markedChoices) {
+            std::vector<size_t> unused;
+            size_t nUnused = 0;
+            std::string why;
+            for (Assembly& a : AssembleWithout(pref, std::set<size_t>{c}, why, unused, nUnused)) {
+                if (std::none_of(found.begin(), found.end(),
+                                 [&a](const Assembly& f) { return f.fatSectors == a.fatSectors; }))
+                    found.push_back(a);
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std::set<size_t>& excluded,
+                                                     std::string& strWhyNot, std::vector<size_t>& markedChoices,
+                                                     size_t& nMarks)
+{
+    std::vector<Assembly> found;
+    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+
+    // What each candidate shows of its ordinal: where its marks fall, else
+    // strong contiguous chains.
+    std::vector<std::vector<size_t>> byOrdinal(nNeeded);
+    std::vector<std::vector<size_t>> byMarks(nNeeded);
+    for (size_t c = 0; c < m_ev.fat.size(); c++) {
+        const FatCandidate& fc = m_ev.fat[c];
+        if (excluded.count(c))
+            continue;
+        if (m_markedOrdinal[c] >= 0)
+            byMarks[(size_t)m_markedOrdinal[c]].push_back(c);
+        else if (fc.nVotes >= kStrongVotes && fc.nVotedOrdinal >= 0 && (uint32_t)fc.nVotedOrdinal < nNeeded)
+            byOrdinal[(size_t)fc.nVotedOrdinal].push_back(c);
+    }
+    // The ordinals whose marks fall where they must are settled first, then
+    // those with strong chains. The sectors the chosen ones mark are the
+    // FAT: a chosen sector the FAT does not mark is no FAT sector (a mini
+    // FAT looks like ordinal 0; a stale copy lies where the live FAT says
+    // free), and is let go until the choice holds.
+    std::vector<uint32_t> fatSectors(nNeeded, FREESECT);
+    std::vector<int> chosen(nNeeded, -1);
+    std::vector<bool> byMark(nNeeded, false);
+    for (uint32_t k = 0; k < nNeeded; k++) {
+        chosen[k] = Prefer(pref, byMarks[k]);
+        byMark[k] = chosen[k] >= 0;
+        if (chosen[k] < 0)
+            chosen[k] = Prefer(pref, byOrdinal[k]);
+    }
+    std::set<uint32_t> marks;
+    for (int round = 0; round < 3; round++) {
+        marks.clear();
+        for (uint32_t k = 0; k < nNeeded; k++) {
+            if (chosen[k] < 0)
+                continue;
+            for (int j = 0; j < FAT_ENTRIES_PER_SECTOR; j++)
+                if (m_ev.fat[(size_t)chosen[k]].entries[(size_t)j] == FATSECT)
+                    marks.insert(k * FAT_ENTRIES_PER_SECTOR + (uint32_t)j);
+        }
+        bool bDropped = false;
+        for (uint32_t k = 0; k < nNeeded && !marks.empty(); k++) {
+            if (chosen[k] >= 0 && !byMark[k] && !marks.count(m_ev.fat[(size_t)chosen[k]].nSector)) {
+                chosen[k] = -1;
+                bDropped = true;
+            }
+        }
+        if (!bDropped)
+            break;
+    }
+    const bool bMarked = !marks.empty();
+    for (uint32_t k = 0; k < nNeeded; k++) {
+        if (chosen[k] >= 0)
+            fatSectors[k] = m_ev.fat[(size_t)chosen[k]].nSector;
+        if (byMark[k])
+            markedChoices.push_back((size_t)chosen[k]);
+    }
+    nMarks = marks.size();
+    const size_t nFat = std::max<size_t>(nNeeded, marks.size());
+    fatSectors.resize(nFat, FREESECT);
+
+    // The ordinals left, from the sectors left: the marked ones, or in a FAT
+    // that marks nothing every FAT-looking sector not taken. Ordinals past
+    // the 109th come from the DIFAT sectors.
+    std::set<uint32_t> taken(fatSectors.begin(), fatSectors.end());
+    std::vector<size_t> missing;
+    for (size_t k = 0; k < std::min<size_t>(nFat, HEADER_DIFAT_ENTRIES); k++)
+        if (fatSectors[k] == FREESECT)
+            missing.push_back(k);
+    std::vector<uint32_t> pool;
+    if (bMarked) {
+        for (uint32_t s : marks)
+            if (!taken.count(s) && IsFatLooking(s))
+                pool.push_back(s);
+    } else {
+        for (const FatCandidate& c : m_ev.fat)
+            if (!taken.count(c.nSector))
+                pool.push_back(c.nSector);
+        for (uint32_t s : m_ev.blank) {
+            if (pool.size() >= kSearchPool + missing.size())
+                break;
+            pool.push_back(s);
+        }
+        std::sort(pool.begin(), pool.end());
+    }
+    if (pool.size() < missing.size()) {
+        strWhyNot = "FAT sector " + std::to_string(missing[pool.size()]) + " of " + std::to_string(nFat) +
+                    " is not to be found";
+        return found;
+    }
+
+    // Few enough to try every way: the assemblies whose chains hold best.
+    // Otherwise the sectors left in file order, as writers allocate them.
+    std::vector<std::vector<uint32_t>> ways;
+    const size_t nWork = (size_t)m_ev.nSectors + nFat * FAT_ENTRIES_PER_SECTOR;
+    const size_t nMaxJudged = std::max<size_t>(1, kSearchWork / std::max<size_t>(1, nWork));
+    bool bSearched = false;
+    if (!missing.empty() && missing.size() <= kSearchedOrdinals && pool.size() <= kSearchPool) {
+        bSearched = true;
+        std::vector<std::pair<size_t, std::vector<uint32_t>>> best;   // violations, sectors
+        std::vector<bool> used(pool.size(), false);
+        std::vector<uint32_t> trial = fatSectors;
+        size_t nJudged = 0;
+        std::function<void(size_t)> Try = [&](size_t m) {
+            if (nJudged >= nMaxJudged)
+                return;
+            if (m == missing.size()) {
+                nJudged++;
+                best.push_back({Violations(trial, bMarked), trial});
+                std::stable_sort(best.begin(), best.end(),
+                                 [](const auto& x, const auto& y) { return x.first < y.first; });
+                if (best.size() > kAssembliesKept)
+                    best.pop_back();
+                return;
+            }
+            for (size_t i = 0; i < pool.size(); i++) {
+                if (used[i])
+                    continue;
+                used[i] = true;
+                trial[missing[m]] = pool[i];
+                Try(m + 1);
+                used[i] = false;
+            }
+            trial[missing[m]] = FREESECT;
+        };
+        Try(0);
+        // Only the assemblies that hold as well as the best.
+        for (const auto& b : best)
+            if (b.first == best.front().first)
+                ways.push_back(b.second);
+    } else {
+        std::vector<uint32_t> way = fatSectors;
+        for (size_t i = 0; i < missing.size(); i++)
+            way[missing[i]] = pool[i];
+        ways.push_back(way);
+    }
+
+    for (const std::vector<uint32_t>& way : ways) {
+        Assembly a;
+        a.fatSectors = way;
+        a.bMarked = bMarked;
+        a.bSearched = bSearched;
+        a.pref = pref;
+        std::string why;
+        if (Complete(a, why))
+            found.push_back(a);
+        else
+            strWhyNot = why;
+    }
+    return found;
+}
+
+bool CFatAssembler::Complete(Assembly& a, std::string& strWhyNot)
+{
+    const size_t nFat = a.fatSectors.size();
+    if (nFat > (size_t)HEADER_DIFAT_ENTRIES && !FindDifatChain(a, strWhyNot))
+        return false;
+    a.fat.assign(nFat * FAT_ENTRIES_PER_SECTOR, FREESECT);
+    for (size_t k = 0; k < nFat; k++) {
+        FatEntries e;
+        if (a.fatSectors[k] >= m_ev.nSectors || !EntriesAt(a.fatSectors[k], e)) {
+            strWhyNot = "sector " + std::to_string(a.fatSectors[k]) + ", taken for FAT sector " + std::to_string(k) +
+                        ", does not look like one";
+            return false;
+        }
+        std::copy(e.begin(), e.end(), a.fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
+    }
+    return true;
+}
+
+// The DIFAT sectors list the FAT sectors from ordinal 109 on, and a reader
+// takes them from there: the chain that lists the assembly's sectors, or
+// most of them, is the DIFAT, and its listing decides those ordinals.
+bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
+{
+    const size_t nFat = a.fatSectors.size();
+    const size_t nDifat = (nFat - HEADER_DIFAT_ENTRIES + DIFAT_ENTRIES_PER_SECTOR - 1) / DIFAT_ENTRIES_PER_SECTOR;
+    auto Listing = [this](uint32_t s) {
+        unsigned char sector[SECTOR_SIZE] = {};
+        m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)s * SECTOR_SIZE, sector, SECTOR_SIZE);
+        return EntriesOf(sector);
+    };
+    // The first DIFAT sector: the candidate listing the most of the
+    // assembly's sectors 109 to 235 in their places, else the most sectors
+    // that look like FAT sectors.
+    uint32_t nFirst = FREESECT;
+    size_t nBest = 0;
+    for (uint32_t d : m_ev.difats) {
+        const FatEntries e = Listing(d);
+        size_t nScore = 0;
+        for (size_t j = 0; j < (size_t)DIFAT_ENTRIES_PER_SECTOR && HEADER_DIFAT_ENTRIES + j < nFat; j++)
+            nScore += e[j] == a.fatSectors[HEADER_DIFAT_ENTRIES + j] ? 2 : (e[j] != FREESECT && IsFatLooking(e[j]));
+        if (nScore > nBest) {
+            nBest = nScore;
+            nFirst = d;
+        }
+    }
+    if (nFirst == FREESECT) {
+        strWhyNot = "the FAT needs " + std::to_string(nFat) + " sectors, but no DIFAT sector lists those past the 109th";
+        return false;
+    }
+    // Follow it; its listing stands for ordinals 109 and up.
+    uint32_t d = nFirst;
+    size_t k = HEADER_DIFAT_ENTRIES;
+    for (size_t i = 0; i < nDifat; i++) {
+        if (d >= m_ev.nSectors || std::find(a.difatSectors.begin(), a.difatSectors.end(), d) != a.difatSectors.end()) {
+            strWhyNot = "the DIFAT chain from sector " + std::to_string(nFirst) + " breaks off";
+            return false;
+        }
+        a.difatSectors.push_back(d);
+        const FatEntries e = Listing(d);
+        for (int j = 0; j < DIFAT_ENTRIES_PER_SECTOR && k < nFat; j++, k++)
+            a.fatSectors[k] = e[(size_t)j];
+        d = e[DIFAT_ENTRIES_PER_SECTOR];
+    }
+    return true;
+}
