@@ -174,6 +174,7 @@ public:
         CheckMiniFatChain();
         for (size_t i = 0; i < m_streams.size(); i++)
             CheckStream(i);
+        CheckLastSector();
         for (const StreamFound& s : m_streams)
             verdict.streams.push_back(s.stream);
     }
@@ -511,9 +512,10 @@ private:
         m_nMiniSectors = (uint32_t)CeilDiv(m_rootSize, MINI_SECTOR_SIZE);
     }
 
-    // The header's Number of Mini FAT Sectors is not held against the
-    // chain: the chain decides, as it does for readers that open files the
-    // header repair wrote (it can count the mini FAT high).
+    // The header's Number of Mini FAT Sectors may be higher than the chain
+    // is long: readers take such files (the classic repair can count the
+    // mini FAT high). Too low a count is refused where the small streams
+    // are read (LoadMiniFat).
     void CheckMiniFatChain()
     {
         FollowChain(m_fileSpace, HeaderField(OFS_FIRST_MINIFAT), OWNER_MINI_FAT, "the mini FAT chain",
@@ -521,12 +523,19 @@ private:
     }
 
     // Reads the part of the mini FAT that covers the mini stream, when the
-    // first small stream needs it.
+    // first small stream needs it. The header must count at least that
+    // part: readers read as many mini FAT sectors as it counts, and with
+    // too few they read the small streams empty.
     void LoadMiniFat()
     {
         if (m_bMiniFatLoaded)
             return;
         m_bMiniFatLoaded = true;
+        const uint64_t nCovering = CeilDiv(m_nMiniSectors, FAT_ENTRIES_PER_SECTOR);
+        const uint32_t nCounted = HeaderField(OFS_NUM_MINIFAT);
+        if (nCounted < nCovering)
+            Refuse("the header counts " + Count(nCounted, "mini FAT sector") + ", but the mini stream's " +
+                   Count(m_nMiniSectors, "mini sector") + " need " + Num(nCovering));
         const size_t nRead = (size_t)std::min<uint64_t>(m_miniFatSectors.size(),
                                                         CeilDiv(m_nMiniSectors, FAT_ENTRIES_PER_SECTOR));
         m_miniFat.resize(nRead * FAT_ENTRIES_PER_SECTOR);
@@ -564,6 +573,49 @@ private:
         if (nLength < nNeeded)
             Refuse("stream " + strName + " needs " + Count(nNeeded, "mini sector") + " but its mini chain has " +
                    Num(nLength));
+    }
+
+    // A file whose length is no multiple of 512 ends inside its last
+    // sector. Readers differ on such a sector: some pad it with zeros,
+    // others read only what is there and lose the rest of a directory or
+    // a table. So nothing the structure needs may lie past the end: no
+    // FAT, DIFAT, directory or mini FAT sector, and no byte of a stream's
+    // data.
+    void CheckLastSector()
+    {
+        const uint64_t nLength = m_source.Length();
+        const uint64_t nInLast = nLength <= (uint64_t)HEADER_SIZE ? 0 : (nLength - HEADER_SIZE) % SECTOR_SIZE;
+        if (nInLast == 0 || m_nSectors == 0)
+            return;
+        const uint32_t last = m_nSectors - 1;
+        const uint32_t nOwner = last < m_owner.size() ? m_owner[last] : OWNER_NONE;
+        if (nOwner == OWNER_NONE)
+            return;
+        const std::string strCut = "the file ends " + Count(nInLast, "byte") + " into sector " + Num(last) + ", ";
+        uint32_t start;
+        uint64_t nSize;
+        std::string strWhat;
+        if (nOwner == OWNER_MINI_STREAM) {
+            start = m_rootStart;
+            nSize = m_rootSize;
+            strWhat = "the mini stream";
+        } else if (nOwner >= OWNER_FIRST_STREAM) {
+            const StreamFound& found = m_streams[nOwner - OWNER_FIRST_STREAM];
+            start = found.start;
+            nSize = found.stream.nSize;
+            strWhat = "stream " + Quoted(found.stream.strPath);
+        } else {
+            Refuse(strCut + "which holds " + OwnerName(nOwner));
+        }
+        // The sector's place in its stream's chain, and the bytes of the
+        // stream it must hold.
+        uint64_t nIndex = 0;
+        for (uint32_t s = start; s != last; s = m_fat[s])
+            nIndex++;
+        const uint64_t nNeeded = nSize > nIndex * SECTOR_SIZE ? nSize - nIndex * SECTOR_SIZE : 0;
+        if (nNeeded > nInLast)
+            Refuse(strCut + "but " + strWhat + " needs " + Count(std::min<uint64_t>(nNeeded, SECTOR_SIZE), "byte") +
+                   " of it");
     }
 
     CByteSource& m_source;

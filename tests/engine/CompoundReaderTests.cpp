@@ -577,6 +577,19 @@ const DamageCase kDamages[] = {
          SetLe32(b, EntryAt(img, 0) + DIR_OFS_SIZE, 0);
          return "leaves the mini stream (0 mini sectors)";
      }},
+    // Readers that take the count read the small streams empty.
+    {"mini_fat_counted_zero", WordImage,
+     [](Bytes& b, const CfbImage&) {
+         SetLe32(b, OFS_NUM_MINIFAT, 0);
+         return "the header counts 0 mini FAT sectors, but the mini stream's 71 mini sectors need 1";
+     }},
+    // Readers that do not pad a cut sector lose the directory's last entries.
+    {"directory_cut_short", WordImage,
+     [](Bytes& b, const CfbImage& img) {
+         b.resize(b.size() - 100);
+         return "the file ends 412 bytes into sector " + std::to_string(img.SectorCount() - 1) +
+                ", which holds the directory chain";
+     }},
 };
 
 class DamageTest : public testing::TestWithParam<DamageCase> {};
@@ -624,7 +637,6 @@ const ToleranceCase kTolerances[] = {
          SetFat(b, img, img.fatSectors[0], FREESECT);
      }},
     {"mini_fat_counted_high", [](Bytes& b, const CfbImage&) { SetLe32(b, OFS_NUM_MINIFAT, 3); }},
-    {"mini_fat_counted_zero", [](Bytes& b, const CfbImage&) { SetLe32(b, OFS_NUM_MINIFAT, 0); }},
     {"difat_fields_stray", [](Bytes& b, const CfbImage&) {
          SetLe32(b, OFS_NUM_DIFAT, 7);
          SetLe32(b, OFS_FIRST_DIFAT, 0xDEADBEEF);
@@ -636,7 +648,6 @@ const ToleranceCase kTolerances[] = {
     {"empty_stream_with_any_start", [](Bytes& b, const CfbImage& img) {
          SetLe32(b, EntryAt(img, WordId("Data")) + DIR_OFS_START, 0xDEADBEEF);
      }},
-    {"last_sector_cut_short", [](Bytes& b, const CfbImage&) { b.resize(b.size() - 100); }},
 };
 
 class ToleranceTest : public testing::TestWithParam<ToleranceCase> {};
@@ -654,27 +665,26 @@ TEST_P(ToleranceTest, StillOpens)
 INSTANTIATE_TEST_SUITE_P(CompoundReader, ToleranceTest, testing::ValuesIn(kTolerances),
                          [](const testing::TestParamInfo<ToleranceCase>& info) { return info.param.name; });
 
-// The file ends inside the last directory entry, a stream in the tree
-// (the writer's unused entry 7, linked in): its start and size read as
-// zeros, not as what the buffer held before.
-TEST(CompoundReader, ShortLastSectorReadsAsZeros)
+// A file that ends inside its last sector opens as long as no byte of
+// structure or stream data lies past the end: here a stream's last 392
+// bytes, with 400 bytes of the sector there and then with 300.
+TEST(CompoundReader, ACutLastSectorOpensWhenNoDataLiesPastTheEnd)
 {
-    const CfbImage& img = WordImage();
-    ASSERT_EQ(img.directorySectors.back(), img.SectorCount() - 1);
+    const CfbLayout streamsLast = {{CfbRegion::Fat, CfbRegion::MiniFat, CfbRegion::Directory, CfbRegion::MiniStream,
+                                    CfbRegion::Streams, CfbRegion::Difat}};
+    const CfbImage img = WriteCompoundFile({{"CompObj", RandomBytes(106, 5)}, {"Last", RandomBytes(5000, 6)}},
+                                           streamsLast);
+    ASSERT_EQ(img.streamSectors[1].back(), img.SectorCount() - 1);
+    const size_t nLastSector = 512 * (size_t)img.SectorCount();
     Bytes b = img.bytes;
-    const size_t tail = EntryAt(img, 7);
-    SetName(b, tail, u"Tail", 10);
-    b[tail + DIR_OFS_OBJECT_TYPE] = 2;
-    b[tail + DIR_OFS_COLOR] = 1;
-    SetLe32(b, EntryAt(img, WordId("Data")) + DIR_OFS_LEFT, 7);
-    SetLe32(b, tail + DIR_OFS_SIZE, 77);
-    b.resize(tail + DIR_OFS_START);
-
-    const CompoundVerdict v = Check(b);
-    ASSERT_TRUE(v.bOpens) << v.strProblem;
-    ASSERT_FALSE(v.streams.empty());
-    EXPECT_EQ(v.streams[0].strPath, "Tail");
-    EXPECT_EQ(v.streams[0].nSize, 0u);
+    b.resize(nLastSector + 400);
+    CompoundVerdict v = Check(b);
+    EXPECT_TRUE(v.bOpens) << v.strProblem;
+    b.resize(nLastSector + 300);
+    v = Check(b);
+    EXPECT_EQ("the file ends 300 bytes into sector " + std::to_string(img.SectorCount() - 1) +
+                  ", but stream \"Last\" needs 392 bytes of it",
+              v.strProblem);
 }
 
 // A chain longer than its stream opens; the size is the entry's.
