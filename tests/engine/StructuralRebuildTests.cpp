@@ -4,6 +4,7 @@
 // equal to its sound original or is reported as not opening: a wrong
 // "opens" is the one failure that may never happen. The recovery rate is
 // printed, and every file no structure fits is named.
+#include "BadFiles.h"
 #include "ByteSource.h"
 #include "CfbReader.h"
 #include "CompoundReader.h"
@@ -104,6 +105,44 @@ TEST(StructuralRebuild, EveryCorpusFileComesBackWholeOrIsSaidNotToOpen)
     // Every sound file and every damaged copy of one comes back.
     EXPECT_EQ(total["sound"], recovered["sound"]);
     EXPECT_EQ(total["damaged"], recovered["damaged"]);
+}
+
+}  // namespace
+
+namespace {
+
+// Hostile input, under the sanitizers too: seeded bad files of every
+// length, and sound files with their sectors mutated at random. The
+// rebuild finishes, reads nothing outside the bytes, and a header it
+// returns is one the reader opens.
+TEST(StructuralRebuild, BadFilesEndInAHeaderThatOpensOrInNone)
+{
+    CRandom r(4242);
+    std::vector<Bytes> files;
+    for (size_t size = 0; size <= 6000; size += 37)
+        files.push_back(BadFile(r, size));
+    for (const char* variant : {"plain", "fragmented", "stale-fat", "many-small"}) {
+        const Bytes sound = corpus::WriterVariant(variant).Content();
+        for (int round = 0; round < 40; round++) {
+            Bytes b = sound;
+            for (uint32_t k = 1 + r.Below(40); k > 0; k--)
+                b[r.Below((uint32_t)b.size())] = (unsigned char)r.Next();
+            if (round % 4 == 0)
+                std::fill(b.begin(), b.begin() + 512, (unsigned char)r.Next());
+            files.push_back(b);
+        }
+    }
+    for (const Bytes& b : files) {
+        SCOPED_TRACE("a " + std::to_string(b.size()) + "-byte file");
+        CMemoryByteSource source(b.data(), b.size());
+        const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
+        if (!rebuilt.bFound) {
+            EXPECT_FALSE(rebuilt.strWhyNot.empty());
+            continue;
+        }
+        const CompoundVerdict verdict = CheckCompoundFile(source, rebuilt.header);
+        ASSERT_TRUE(verdict.bOpens) << verdict.strProblem;
+    }
 }
 
 }  // namespace
