@@ -270,9 +270,16 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
                 if (m_ev.fat[(size_t)chosen[k]].entries[(size_t)j] == FATSECT)
                     marks.insert(k * FAT_ENTRIES_PER_SECTOR + (uint32_t)j);
         }
+        // A chosen sector whose own FAT entry is known (its ordinal chosen)
+        // and is no FATSECT is let go; where that entry is not known yet,
+        // the sector's chains speak for it.
         bool bDropped = false;
         for (uint32_t k = 0; k < nNeeded && !marks.empty(); k++) {
-            if (chosen[k] >= 0 && !byMark[k] && !marks.count(m_ev.fat[(size_t)chosen[k]].nSector)) {
+            if (chosen[k] < 0 || byMark[k])
+                continue;
+            const uint32_t p = m_ev.fat[(size_t)chosen[k]].nSector;
+            const int nOwn = chosen[p / FAT_ENTRIES_PER_SECTOR];
+            if (nOwn >= 0 && m_ev.fat[(size_t)nOwn].entries[p % FAT_ENTRIES_PER_SECTOR] != FATSECT) {
                 chosen[k] = -1;
                 bDropped = true;
             }

@@ -24,15 +24,6 @@ const size_t kMiniFatsTried = 64;         // mini FAT candidates judged per dire
 const int kReaderChecks = 12;             // headers the reader is asked about
 const size_t kMaxDirectoryEntries = 1 << 20;
 
-const char* PreferenceName(Preference pref)
-{
-    switch (pref) {
-    case Preference::Newest: return "the later copy";
-    case Preference::Oldest: return "the earlier copy";
-    default: return "the damaged header's choice";
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Chains through an assembled FAT.
 
@@ -371,6 +362,7 @@ bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::s
 {
     CFatAssembler assembler(m_source, m_ev, m_pDamaged);
     bool bFound = false;
+    size_t nFitting = 0;   // FATs for which a whole structure opens
     std::vector<std::vector<uint32_t>> tried;
     for (Preference pref : {Preference::Newest, Preference::Oldest, Preference::Header}) {
         std::string why;
@@ -386,6 +378,7 @@ bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::s
                 strWhyNot = why;
                 continue;
             }
+            nFitting++;
             if (!bFound || st.dir.nReach > best.dir.nReach) {
                 best = st;
                 bFound = true;
@@ -399,7 +392,9 @@ bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::s
     explanation.push_back("FAT: " + std::to_string(a.fatSectors.size()) + " sector(s) (" + List(a.fatSectors) +
                           "), " + (a.bMarked ? "taken where the FAT marks itself" : "the FAT marking none of its own sectors") +
                           (a.bSearched ? ", ordered as its chains hold together" : ", ordered by where its marks and chains fall") +
-                          (tried.size() > 1 ? "; of the copies, " + std::string(PreferenceName(a.pref)) : ""));
+                          (nFitting > 1 ? "; of " + std::to_string(nFitting) +
+                                              " FATs with a structure that opens, the one reaching furthest"
+                                        : ""));
     if (!a.difatSectors.empty())
         explanation.push_back("DIFAT: " + std::to_string(a.difatSectors.size()) + " sector(s) (" +
                               List(a.difatSectors) + "), listing the FAT sectors after the 109th");

@@ -146,3 +146,29 @@ TEST(StructuralRebuild, BadFilesEndInAHeaderThatOpensOrInNone)
 }
 
 }  // namespace
+
+namespace {
+
+// A file with a DIFAT sector (more than 109 FAT sectors) whose header is
+// lost in every way the corpus knows: the FAT comes from its marks and
+// chains, ordinals past the 109th from the DIFAT sectors.
+TEST(StructuralRebuild, LargeFileComesBackFromEveryHeaderDamage)
+{
+    const corpus::SoundFile large = corpus::WriterVariant("large-difat");
+    ASSERT_TRUE(large.HasDifatSector());
+    for (const char* name : {"header_zeroed", "header_all_ff", "header_random", "difat0_and_1_zero", "difat_lost",
+                             "directory_location_endofchain", "fat_count_zero"}) {
+        SCOPED_TRACE(name);
+        Bytes damaged = large.Content();
+        corpus::FindDamage(name).apply(damaged, large);
+        ASSERT_NE(damaged, large.Content());
+        const Outcome o = RepairAsTheToolDoes(damaged);
+        ASSERT_TRUE(o.bRebuilt) << o.strWhyNot;
+        ASSERT_TRUE(o.verdict.bOpens) << o.verdict.strProblem;
+        const CfbReadResult read = ReadCompoundFile(o.bytes);
+        ASSERT_TRUE(read.bOk) << read.strError;
+        EXPECT_EQ(large.streams, read.streams);
+    }
+}
+
+}  // namespace
