@@ -149,12 +149,17 @@ TEST(StructuralRebuild, BadFilesEndInAHeaderThatOpensOrInNone)
 
 namespace {
 
-// A file with a DIFAT sector (more than 109 FAT sectors) whose header is
-// lost in every way the corpus knows: the FAT comes from its marks and
-// chains, ordinals past the 109th from the DIFAT sectors.
+// A file with DIFAT sectors (here 400 FAT sectors: whole ordinals of
+// them, which mark nothing but FAT sectors and so show no ordinal of
+// their own) whose header is lost in every way the corpus knows: the FAT
+// comes from its marks and chains, ordinals past the 109th from the DIFAT
+// sectors.
 TEST(StructuralRebuild, LargeFileComesBackFromEveryHeaderDamage)
 {
-    const corpus::SoundFile large = corpus::WriterVariant("large-difat");
+    corpus::CorpusOptions options;
+    options.nLargeDocumentBytes = 26000000;
+    const corpus::SoundFile large = corpus::WriterVariant("large-difat", options);
+    ASSERT_GT(large.FatSectorCount(), 3u * FAT_ENTRIES_PER_SECTOR);
     ASSERT_TRUE(large.HasDifatSector());
     for (const char* name : {"header_zeroed", "header_all_ff", "header_random", "difat0_and_1_zero", "difat_lost",
                              "directory_location_endofchain", "fat_count_zero"}) {
