@@ -96,14 +96,11 @@ CFatAssembler::CFatAssembler(CByteSource& source, const Evidence& ev, const unsi
         m_markedOrdinal.push_back(MarkedOrdinal(c));
 }
 
-bool CFatAssembler::IsFatLooking(uint32_t nSector)
+// From the pass's evidence alone: a FAT candidate, or a blank sector.
+bool CFatAssembler::IsFatLooking(uint32_t nSector) const
 {
-    if (nSector >= m_ev.nSectors)
-        return false;
-    if (m_bySector.count(nSector) || std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), nSector))
-        return true;
-    FatEntries e;
-    return EntriesAt(nSector, e);
+    return nSector < m_ev.nSectors &&
+           (m_bySector.count(nSector) || std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), nSector));
 }
 
 // The ordinal a FAT sector must have for the sectors it marks FATSECT to
@@ -120,10 +117,7 @@ int CFatAssembler::MarkedOrdinal(const FatCandidate& c) const
     if (marked.empty())
         return -1;
     const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
-    auto Looks = [this](uint64_t s) {
-        return s < m_ev.nSectors && (m_bySector.count((uint32_t)s) ||
-                                     std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), (uint32_t)s));
-    };
+    auto Looks = [this](uint64_t s) { return s < m_ev.nSectors && IsFatLooking((uint32_t)s); };
     std::vector<int> fits;
     for (uint32_t k = 0; k < nNeeded; k++) {
         const uint64_t base = (uint64_t)k * FAT_ENTRIES_PER_SECTOR;
@@ -414,7 +408,11 @@ bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
 {
     const size_t nFat = a.fatSectors.size();
     const size_t nDifat = (nFat - HEADER_DIFAT_ENTRIES + DIFAT_ENTRIES_PER_SECTOR - 1) / DIFAT_ENTRIES_PER_SECTOR;
+    // A FAT-looking sector's entries are held already; others are read.
     auto Listing = [this](uint32_t s) {
+        auto it = m_bySector.find(s);
+        if (it != m_bySector.end())
+            return m_ev.fat[it->second].entries;
         unsigned char sector[SECTOR_SIZE] = {};
         m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)s * SECTOR_SIZE, sector, SECTOR_SIZE);
         return EntriesOf(sector);

@@ -70,7 +70,7 @@ private:
     std::vector<Assembly> AssembleWithout(Preference pref, const std::set<size_t>& excluded, std::string& strWhyNot,
                                           std::vector<size_t>& markedChoices, size_t& nMarks);
     int MarkedOrdinal(const FatCandidate& c) const;
-    bool IsFatLooking(uint32_t nSector);
+    bool IsFatLooking(uint32_t nSector) const;
     // The entries of a FAT sector: a candidate's, or read now.
     bool EntriesAt(uint32_t nSector, FatEntries& entries);
     // How badly the chains of a complete assembly hold together: sectors

@@ -279,13 +279,16 @@ bool CSearch::ChooseMiniFat(const CChains& chains, const Assembly& a, Structure&
 
     // The chains that start in the file and are not the directory's,
     // the streams', the FAT's or the DIFAT's.
-    std::set<uint32_t> taken(st.dir.used.begin(), st.dir.used.end());
-    taken.insert(a.fatSectors.begin(), a.fatSectors.end());
-    taken.insert(a.difatSectors.begin(), a.difatSectors.end());
+    std::vector<bool> taken(m_ev.nSectors, false);
+    for (const std::vector<uint32_t>* pSectors :
+         {(const std::vector<uint32_t>*)&st.dir.used, &a.fatSectors, &a.difatSectors})
+        for (uint32_t s : *pSectors)
+            if (s < m_ev.nSectors)
+                taken[s] = true;
     size_t nBest = 0, nTried = 0;
     std::vector<uint32_t> chain;
     for (uint32_t s = 0; s < m_ev.nSectors && nTried < kMiniFatsTried; s++) {
-        if (taken.count(s) || !chains.IsStart(s) || !chains.Follow(s, chain))
+        if (taken[s] || !chains.IsStart(s) || !chains.Follow(s, chain))
             continue;
         nTried++;
         std::vector<uint32_t> miniFat;
