@@ -58,26 +58,17 @@ CompoundVerdict Check(const Bytes& bytes, const unsigned char* pHeader = nullptr
     return CheckCompoundFile(source, pHeader);
 }
 
-Bytes RandomBytes(size_t count, uint32_t seed)
-{
-    CRandom r(seed);
-    Bytes b(count);
-    for (unsigned char& c : b)
-        c = (unsigned char)r.Next();
-    return b;
-}
-
 // A Word-like set: two large streams (one of exactly the cutoff), three
 // small ones (one a byte under the cutoff) and an empty one. The directory
 // has one unused entry, 7.
 std::vector<CfbStream> WordStreams()
 {
     return {
-        {"WordDocument", RandomBytes(20000, 1)},
-        {"1Table", RandomBytes(4096, 2)},
-        {"\x05SummaryInformation", RandomBytes(300, 3)},
-        {"\x05DocumentSummaryInformation", RandomBytes(4095, 4)},
-        {"CompObj", RandomBytes(106, 5)},
+        {"WordDocument", SeededBytes(20000, 1)},
+        {"1Table", SeededBytes(4096, 2)},
+        {"\x05SummaryInformation", SeededBytes(300, 3)},
+        {"\x05DocumentSummaryInformation", SeededBytes(4095, 4)},
+        {"CompObj", SeededBytes(106, 5)},
         {"Data", Bytes()},
     };
 }
@@ -90,8 +81,8 @@ const CfbLayout kFatFirst = {{CfbRegion::Fat, CfbRegion::MiniFat, CfbRegion::Dir
 // written once per test program.
 const std::vector<CfbStream>& DifatStreams()
 {
-    static const std::vector<CfbStream> s_streams = {{"WordDocument", RandomBytes(7400000, 7)},
-                                                     {"CompObj", RandomBytes(106, 8)}};
+    static const std::vector<CfbStream> s_streams = {{"WordDocument", SeededBytes(7400000, 7)},
+                                                     {"CompObj", SeededBytes(106, 8)}};
     return s_streams;
 }
 const CfbImage& DifatImage()
@@ -138,9 +129,9 @@ const SoundCase kSoundCases[] = {
     {"word_data_first", WordStreams, &kDataFirst},
     {"word_fat_first", WordStreams, &kFatFirst},
     {"only_large_streams",
-     [] { return std::vector<CfbStream>{{"A", RandomBytes(9000, 9)}, {"B", RandomBytes(4096, 10)}}; }, &kDataFirst},
+     [] { return std::vector<CfbStream>{{"A", SeededBytes(9000, 9)}, {"B", SeededBytes(4096, 10)}}; }, &kDataFirst},
     {"only_small_streams",
-     [] { return std::vector<CfbStream>{{"A", RandomBytes(1, 11)}, {"B", RandomBytes(700, 12)}}; }, &kFatFirst},
+     [] { return std::vector<CfbStream>{{"A", SeededBytes(1, 11)}, {"B", SeededBytes(700, 12)}}; }, &kFatFirst},
     {"no_streams", [] { return std::vector<CfbStream>{}; }, &kDataFirst},
 };
 
@@ -672,7 +663,7 @@ TEST(CompoundReader, ACutLastSectorOpensWhenNoDataLiesPastTheEnd)
 {
     const CfbLayout streamsLast = {{CfbRegion::Fat, CfbRegion::MiniFat, CfbRegion::Directory, CfbRegion::MiniStream,
                                     CfbRegion::Streams, CfbRegion::Difat}};
-    const CfbImage img = WriteCompoundFile({{"CompObj", RandomBytes(106, 5)}, {"Last", RandomBytes(5000, 6)}},
+    const CfbImage img = WriteCompoundFile({{"CompObj", SeededBytes(106, 5)}, {"Last", SeededBytes(5000, 6)}},
                                            streamsLast);
     ASSERT_EQ(img.streamSectors[1].back(), img.SectorCount() - 1);
     const size_t nLastSector = 512 * (size_t)img.SectorCount();
@@ -705,7 +696,7 @@ TEST(CompoundReader, ChainLongerThanItsStreamOpens)
 TEST(CompoundReader, PathsJoinStoragesAndNamesInUtf8)
 {
     const std::vector<CfbStream> streams = {
-        {"ObjectPool", Bytes()}, {"Ole", RandomBytes(20, 13)}, {"WordDocument", RandomBytes(5000, 14)}};
+        {"ObjectPool", Bytes()}, {"Ole", SeededBytes(20, 13)}, {"WordDocument", SeededBytes(5000, 14)}};
     const CfbImage img = WriteCompoundFile(streams);
     Bytes b = img.bytes;
     // The writer's tree: ObjectPool on top, Ole to its left.
@@ -901,7 +892,7 @@ TEST(CompoundReaderHostile, SeededBadFiles)
 TEST(CompoundReaderHostile, MutatedWrittenFiles)
 {
     const CfbImage images[] = {WordImage(), WriteCompoundFile(WordStreams(), kFatFirst),
-                               WriteCompoundFile({{"A", RandomBytes(70000, 15)}, {"B", RandomBytes(10, 16)}})};
+                               WriteCompoundFile({{"A", SeededBytes(70000, 15)}, {"B", SeededBytes(10, 16)}})};
     CRandom r(4242);
     int nOpened = 0;
     for (int round = 0; round < 3000; round++) {

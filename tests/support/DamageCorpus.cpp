@@ -1,5 +1,7 @@
 #include "DamageCorpus.h"
 
+#include "SeededRandom.h"
+
 #include "CfbReader.h"
 #include "CompoundFile.h"
 #include "PngPicture.h"
@@ -14,38 +16,12 @@ using namespace cfbtest;
 namespace corpus {
 namespace {
 
-// xorshift: the same bytes on every machine for a seed.
-class CSeeded {
-public:
-    explicit CSeeded(uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
-    uint32_t Next()
-    {
-        m_state ^= m_state << 13;
-        m_state ^= m_state >> 7;
-        m_state ^= m_state << 17;
-        return (uint32_t)(m_state >> 16);
-    }
-    uint32_t Below(uint32_t n) { return Next() % n; }
-
-private:
-    uint64_t m_state;
-};
-
 uint32_t NameSeed(const std::string& s)
 {
     uint32_t h = 2166136261u;   // FNV-1a
     for (unsigned char c : s)
         h = (h ^ c) * 16777619u;
     return h;
-}
-
-Bytes SeededBytes(size_t n, uint64_t seed)
-{
-    CSeeded r(seed);
-    Bytes b(n);
-    for (unsigned char& c : b)
-        c = (unsigned char)r.Next();
-    return b;
 }
 
 // Every 64 bytes begin with the stream's name and the offset, so that a
@@ -92,7 +68,7 @@ std::vector<CfbStream> MediumSet(uint32_t seed) { return WordStreams(60000, 1500
 std::vector<CfbStream> ManySmallSet(uint32_t seed)
 {
     std::vector<CfbStream> s = WordStreams(20000, 0, seed);
-    CSeeded r(seed);
+    CRandom r(seed);
     for (int i = 1; i <= 48; i++) {
         std::string name = "Note" + std::to_string(100 + i).substr(1);
         s.insert(s.end() - 1, {name, StreamBytes(name, 1 + r.Below(3000), seed)});
