@@ -16,11 +16,19 @@ CString CTime::Format(const char* pszFormat) const
     return CString(buf, (int)n);
 }
 
+// Windows names a file after its last backslash, slash or drive colon; on
+// POSIX only a slash separates, and a name may hold ':' and '\\'.
+#ifdef _WIN32
+static const char kPathSeparators[] = "\\/:";
+#else
+static const char kPathSeparators[] = "/";
+#endif
+
 CString FileNameOfPath(const CString& path)
 {
     int cut = -1;
-    for (char sep : {'\\', '/', ':'}) {
-        int i = path.ReverseFind(sep);
+    for (const char* sep = kPathSeparators; *sep; ++sep) {
+        int i = path.ReverseFind(*sep);
         if (i > cut)
             cut = i;
     }

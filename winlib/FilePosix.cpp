@@ -102,6 +102,14 @@ BOOL CFile::Open(const char* pszFileName, UINT nOpenFlags, CFileException* pErro
     return TRUE;
 }
 
+void CFile::Attach(int fd, const char* pszFileName)
+{
+    if (m_fd >= 0)
+        Close();
+    m_fd = fd;
+    m_strFileName = AbsolutePath(pszFileName);
+}
+
 void CFile::Close()
 {
     if (m_fd >= 0) {

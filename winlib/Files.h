@@ -83,10 +83,15 @@ public:
 
     // FALSE when the file cannot be opened; pError, when given, says why.
     virtual BOOL Open(const char* pszFileName, UINT nOpenFlags, CFileException* pError = nullptr);
+#ifndef _WIN32
+    // Takes over a descriptor the caller opened itself (with flags Open
+    // does not offer, such as O_NONBLOCK); the object closes it.
+    void Attach(int fd, const char* pszFileName);
+#endif
     virtual void Close();
     BOOL IsOpen() const;
 
-    // The text after the last backslash, slash or colon of the full path.
+    // The last component of the full path (FileNameOfPath).
     CString GetFileName() const;
     CString GetFilePath() const { return m_strFileName; }
 
@@ -115,6 +120,7 @@ private:
     CString m_strFileName;   // full path
 };
 
-// The last component of a path: the text after its last backslash, slash
-// or colon (the whole text when it has none).
+// The last component of a path: the text after its last separator (the
+// whole text when it has none). On Windows a backslash, a slash or a
+// colon separates; on POSIX only a slash does.
 CString FileNameOfPath(const CString& path);

@@ -50,16 +50,26 @@ protected:
 
 TEST(FileNameOfPath, TakesTheTextAfterTheLastSeparator)
 {
-    struct Case { const char* path; const char* name; } cases[] = {
-        {"C:\\Docs\\letter.doc", "letter.doc"},
-        {"/home/u/report.v2.doc", "report.v2.doc"},
-        {"C:letter.doc", "letter.doc"},
-        {"dir/sub\\mixed.doc", "mixed.doc"},
-        {"plain.doc", "plain.doc"},
-        {"C:\\Docs\\", ""},
+    // Windows separates at '\\', '/' and a drive's ':'; POSIX only at '/',
+    // where ':' and '\\' are ordinary characters of a name.
+    struct Case { const char* path; const char* onWindows; const char* onPosix; } cases[] = {
+        {"C:\\Docs\\letter.doc", "letter.doc", "C:\\Docs\\letter.doc"},
+        {"/home/u/report.v2.doc", "report.v2.doc", "report.v2.doc"},
+        {"C:letter.doc", "letter.doc", "C:letter.doc"},
+        {"dir/sub\\mixed.doc", "mixed.doc", "sub\\mixed.doc"},
+        {"in/draft:final.doc", "final.doc", "draft:final.doc"},
+        {"notes:", "", "notes:"},
+        {"plain.doc", "plain.doc", "plain.doc"},
+        {"C:\\Docs\\", "", "C:\\Docs\\"},
+        {"/home/u/", "", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_STREQ(FileNameOfPath(c.path), c.name) << c.path;
+    for (const Case& c : cases) {
+#ifdef _WIN32
+        EXPECT_STREQ(FileNameOfPath(c.path), c.onWindows) << c.path;
+#else
+        EXPECT_STREQ(FileNameOfPath(c.path), c.onPosix) << c.path;
+#endif
+    }
 }
 
 TEST_F(FileTest, ReportsNameFullPathAndLength)
