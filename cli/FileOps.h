@@ -19,7 +19,14 @@ CString OsErrorText(LONG lOsError);
 CString JoinPath(const CString& dir, const CString& name);
 
 // The user's temporary folder: TMPDIR, else /tmp (GetTempPath on Windows).
-CString TempFolderRoot();
+// pstrOrigin, when given, receives where it came from, for messages
+// ("TMPDIR", "the default").
+CString TempFolderRoot(CString* pstrOrigin = nullptr);
+
+// Whether new files can be made in folder: it exists, is a folder, and
+// (on POSIX) this user may write into it. FALSE with the error number in
+// lOsError.
+BOOL CanWriteInto(const CString& folder, LONG& lOsError);
 
 // Creates a new folder inside root that only this user can enter, with a
 // name no other call has used. FALSE with the error number in lOsError.
@@ -32,8 +39,45 @@ void RemoveFolderQuietly(const CString& path);
 // True when something (a file, a folder, even a dangling link) has this name.
 BOOL PathExists(const CString& path);
 
-// True when both names lead to the same file.
-BOOL IsSameFile(const CString& a, const CString& b);
+// True when the name itself is a folder (not a link to one).
+BOOL IsFolder(const CString& path);
+
+// Which file a name leads to: device and inode on POSIX, volume serial and
+// file index on Windows. Two names lead to the same file exactly when
+// their identities are equal.
+struct CFileId {
+    ULONGLONG nDevice = 0;
+    ULONGLONG nIndex = 0;
+    bool operator<(const CFileId& other) const
+    {
+        return nDevice != other.nDevice ? nDevice < other.nDevice : nIndex < other.nIndex;
+    }
+    bool operator==(const CFileId& other) const { return nDevice == other.nDevice && nIndex == other.nIndex; }
+};
+
+// The identity of the file path leads to, links followed; FALSE when
+// there is none.
+BOOL GetFileId(const CString& path, CFileId& id);
+// The identity of an open file.
+BOOL GetOpenFileId(CFile& file, CFileId& id);
+
+// Why an input could not be opened.
+struct CInputRefusal {
+    enum Kind {
+        OsError,        // the system refused it: lOsError says why
+        InUse,          // another program holds it locked
+        NotRegular      // a folder, device, pipe or socket: pszWhat says which
+    } kind = OsError;
+    LONG lOsError = 0;
+    const char* pszWhat = "";   // "a directory", "a FIFO", ...
+};
+
+// Opens path for reading, other readers allowed and writers kept out, and
+// only when it is a regular file: a device or a pipe is refused before it
+// is opened, and the open itself never waits (a FIFO without a writer
+// would hold the run for ever, /dev/zero never ends). FALSE with the
+// reason in why.
+BOOL OpenInputFile(const CString& path, CFile& file, CInputRefusal& why);
 
 // Moves from to to. Without bReplace an existing to is never touched and
 // the move fails with the platform's "file exists" error; with bReplace
@@ -51,12 +95,3 @@ BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError);
 
 // True when lOsError is the "file exists" error of MoveFileTo.
 BOOL IsExistsError(LONG lOsError);
-
-// Removes the given temporary folder (and the one file inside it) should
-// the process be interrupted by a signal; empty paths disarm it. POSIX
-// only; a no-op on Windows.
-void GuardTempFolder(const CString& folder, const CString& file);
-
-// The same for a file being written beside an output (the move across
-// file systems); an empty path disarms it.
-void GuardPartFile(const CString& path);

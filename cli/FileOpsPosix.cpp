@@ -2,13 +2,14 @@
 #include "FileOps.h"
 
 #include "Files.h"
+#include "SignalGuard.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,31 @@ CString JoinPath(const CString& dir, const CString& name)
     return dir + "/" + name;
 }
 
-CString TempFolderRoot()
+CString TempFolderRoot(CString* pstrOrigin)
 {
     const char* env = getenv("TMPDIR");
-    return CString(env && *env ? env : "/tmp");
+    const bool bFromEnvironment = env && *env;
+    if (pstrOrigin)
+        *pstrOrigin = bFromEnvironment ? "TMPDIR" : "the default";
+    return CString(bFromEnvironment ? env : "/tmp");
+}
+
+BOOL CanWriteInto(const CString& folder, LONG& lOsError)
+{
+    struct stat st;
+    if (stat(folder, &st) != 0) {
+        lOsError = errno;
+        return FALSE;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        lOsError = ENOTDIR;
+        return FALSE;
+    }
+    if (access(folder, W_OK | X_OK) != 0) {
+        lOsError = errno;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL MakePrivateFolder(const CString& root, CString& folder, LONG& lOsError)
@@ -65,10 +87,95 @@ BOOL PathExists(const CString& path)
     return lstat(path, &st) == 0;
 }
 
-BOOL IsSameFile(const CString& a, const CString& b)
+BOOL IsFolder(const CString& path)
 {
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static CFileId IdOf(const struct stat& st)
+{
+    CFileId id;
+    id.nDevice = (ULONGLONG)st.st_dev;
+    id.nIndex = (ULONGLONG)st.st_ino;
+    return id;
+}
+
+BOOL GetFileId(const CString& path, CFileId& id)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return FALSE;
+    id = IdOf(st);
+    return TRUE;
+}
+
+BOOL GetOpenFileId(CFile& file, CFileId& id)
+{
+    struct stat st;
+    if (fstat(file.GetOsHandle(), &st) != 0)
+        return FALSE;
+    id = IdOf(st);
+    return TRUE;
+}
+
+// What a file that is not a regular one is, for the refusal.
+static const char* KindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file of a known kind";
+}
+
+BOOL OpenInputFile(const CString& path, CFile& file, CInputRefusal& why)
+{
+    // Looked at before opening: opening a device or a FIFO can block, or
+    // act (a tape rewinds, a FIFO's writer is let go).
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        why.kind = CInputRefusal::NotRegular;
+        why.pszWhat = KindOfFile(st.st_mode);
+        return FALSE;
+    }
+    // O_NONBLOCK: should the name lead elsewhere by now, the open still
+    // cannot wait; the descriptor is checked again below.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        why.kind = CInputRefusal::OsError;
+        why.lOsError = errno;
+        return FALSE;
+    }
+    if (fstat(fd, &st) != 0) {
+        why.kind = CInputRefusal::OsError;
+        why.lOsError = errno;
+        close(fd);
+        return FALSE;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why.kind = CInputRefusal::NotRegular;
+        why.pszWhat = KindOfFile(st.st_mode);
+        close(fd);
+        return FALSE;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The shared lock the file object takes for readers: a program that
+    // holds the file locked for itself keeps us out.
+    if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        why.kind = errno == EWOULDBLOCK ? CInputRefusal::InUse : CInputRefusal::OsError;
+        why.lOsError = errno;
+        close(fd);
+        return FALSE;
+    }
+    file.Attach(fd, path);
+    return TRUE;
 }
 
 // Copies the whole of in, from its start, to the end of out: the kernel's
@@ -261,63 +368,4 @@ BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOs
 BOOL IsExistsError(LONG lOsError)
 {
     return lOsError == EEXIST;
-}
-
-// Fixed buffers and flags: the signal handler may only call
-// async-signal-safe functions and must never see a half-copied path.
-static char s_szGuardFolder[4096];
-static char s_szGuardFile[4096];
-static char s_szGuardPart[4096];
-static volatile sig_atomic_t s_bGuardArmed = 0;
-static volatile sig_atomic_t s_bPartArmed = 0;
-
-static void OnFatalSignal(int sig)
-{
-    if (s_bPartArmed)
-        unlink(s_szGuardPart);
-    if (s_bGuardArmed) {
-        if (s_szGuardFile[0])
-            unlink(s_szGuardFile);
-        if (s_szGuardFolder[0])
-            rmdir(s_szGuardFolder);
-    }
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-
-// The signals that end the process and can be caught: the terminal's
-// interrupt and quit keys, kill's default, a closed terminal or pipe.
-// SIGKILL cannot be caught; nothing can clean up after it.
-static void InstallGuard()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    // A signal the caller ignores (SIGINT in a background job) stays ignored.
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE})
-        if (signal(sig, OnFatalSignal) == SIG_IGN)
-            signal(sig, SIG_IGN);
-}
-
-void GuardTempFolder(const CString& folder, const CString& file)
-{
-    InstallGuard();
-    s_bGuardArmed = 0;
-    if (folder.IsEmpty() || folder.GetLength() >= (int)sizeof s_szGuardFolder
-        || file.GetLength() >= (int)sizeof s_szGuardFile)
-        return;
-    memcpy(s_szGuardFile, file.GetString(), (size_t)file.GetLength() + 1);
-    memcpy(s_szGuardFolder, folder.GetString(), (size_t)folder.GetLength() + 1);
-    s_bGuardArmed = 1;
-}
-
-void GuardPartFile(const CString& path)
-{
-    InstallGuard();
-    s_bPartArmed = 0;
-    if (path.IsEmpty() || path.GetLength() >= (int)sizeof s_szGuardPart)
-        return;
-    memcpy(s_szGuardPart, path.GetString(), (size_t)path.GetLength() + 1);
-    s_bPartArmed = 1;
 }

@@ -30,11 +30,29 @@ CString JoinPath(const CString& dir, const CString& name)
     return dir + "\\" + name;
 }
 
-CString TempFolderRoot()
+CString TempFolderRoot(CString* pstrOrigin)
 {
+    if (pstrOrigin)
+        *pstrOrigin = "TMP or TEMP";   // GetTempPath's first choices
     char buf[MAX_PATH + 1];
     DWORD n = ::GetTempPathA(sizeof buf, buf);
     return n == 0 || n > MAX_PATH ? CString(".\\") : CString(buf, (int)n);
+}
+
+BOOL CanWriteInto(const CString& folder, LONG& lOsError)
+{
+    // Whether the user may write there is the folder's access list's to
+    // say; only its existence is checked here.
+    DWORD attributes = ::GetFileAttributesA(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        lOsError = (LONG)::GetLastError();
+        return FALSE;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        lOsError = ERROR_DIRECTORY;
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL MakePrivateFolder(const CString& root, CString& folder, LONG& lOsError)
@@ -77,23 +95,72 @@ BOOL PathExists(const CString& path)
     return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-BOOL IsSameFile(const CString& a, const CString& b)
+BOOL IsFolder(const CString& path)
 {
-    BOOL same = FALSE;
-    HANDLE ha = ::CreateFileA(a, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    HANDLE hb = ::CreateFileA(b, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    BY_HANDLE_FILE_INFORMATION ia, ib;
-    if (ha != INVALID_HANDLE_VALUE && hb != INVALID_HANDLE_VALUE
-        && ::GetFileInformationByHandle(ha, &ia) && ::GetFileInformationByHandle(hb, &ib))
-        same = ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber
-               && ia.nFileIndexHigh == ib.nFileIndexHigh && ia.nFileIndexLow == ib.nFileIndexLow;
-    if (ha != INVALID_HANDLE_VALUE)
-        ::CloseHandle(ha);
-    if (hb != INVALID_HANDLE_VALUE)
-        ::CloseHandle(hb);
-    return same;
+    DWORD attributes = ::GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+           && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+static BOOL IdOfHandle(HANDLE h, CFileId& id)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h, &info))
+        return FALSE;
+    id.nDevice = info.dwVolumeSerialNumber;
+    id.nIndex = ((ULONGLONG)info.nFileIndexHigh << 32) | info.nFileIndexLow;
+    return TRUE;
+}
+
+BOOL GetFileId(const CString& path, CFileId& id)
+{
+    // No access asked: only the file's information is read.
+    HANDLE h = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL ok = IdOfHandle(h, id);
+    ::CloseHandle(h);
+    return ok;
+}
+
+BOOL GetOpenFileId(CFile& file, CFileId& id)
+{
+    return IdOfHandle(file.GetOsHandle(), id);
+}
+
+BOOL OpenInputFile(const CString& path, CFile& file, CInputRefusal& why)
+{
+    DWORD attributes = ::GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        why.kind = CInputRefusal::NotRegular;
+        why.pszWhat = "a directory";
+        return FALSE;
+    }
+    CFileException error;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite, &error)) {
+        const bool bInUse = error.m_lOsError == ERROR_SHARING_VIOLATION || error.m_lOsError == ERROR_LOCK_VIOLATION;
+        why.kind = bInUse ? CInputRefusal::InUse : CInputRefusal::OsError;
+        why.lOsError = error.m_lOsError;
+        return FALSE;
+    }
+    // Device names (CON, NUL, COM1) and pipes open like files.
+    switch (::GetFileType(file.GetOsHandle())) {
+    case FILE_TYPE_DISK:
+        return TRUE;
+    case FILE_TYPE_CHAR:
+        why.pszWhat = "a character device";
+        break;
+    case FILE_TYPE_PIPE:
+        why.pszWhat = "a pipe";
+        break;
+    default:
+        why.pszWhat = "not a file of a known kind";
+        break;
+    }
+    why.kind = CInputRefusal::NotRegular;
+    file.Close();
+    return FALSE;
 }
 
 BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
@@ -134,12 +201,4 @@ BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError)
 BOOL IsExistsError(LONG lOsError)
 {
     return lOsError == ERROR_ALREADY_EXISTS || lOsError == ERROR_FILE_EXISTS;
-}
-
-void GuardTempFolder(const CString&, const CString&)
-{
-}
-
-void GuardPartFile(const CString&)
-{
 }

@@ -8,6 +8,7 @@
 #include "HeaderExplain.h"
 #include "HeaderRepair.h"
 #include "OutputName.h"
+#include "SignalGuard.h"
 #include "StructuralRebuild.h"
 
 #include <cstring>
@@ -35,10 +36,16 @@ public:
         RemoveFileQuietly(m_strPath);
         RemoveFolderQuietly(m_strFolder);
     }
-    BOOL Create(const CString& name, LONG& lOsError)
+    // FALSE with strWhy naming the temporary folder and where it came from.
+    BOOL Create(const CString& name, CString& strWhy)
     {
-        if (!MakePrivateFolder(TempFolderRoot(), m_strFolder, lOsError))
+        CString strOrigin;
+        const CString strRoot = TempFolderRoot(&strOrigin);
+        LONG lOsError = 0;
+        if (!MakePrivateFolder(strRoot, m_strFolder, lOsError)) {
+            strWhy = Because("cannot make a temporary folder in " + strRoot + ", from " + strOrigin, lOsError);
             return FALSE;
+        }
         m_strPath = JoinPath(m_strFolder, name);
         GuardTempFolder(m_strFolder, m_strPath);
         return TRUE;
@@ -71,7 +78,79 @@ CompoundVerdict Verdict(CFile& file)
     return CheckCompoundFile(source);
 }
 
+// The reason an input was not opened.
+CString WhyNotOpened(const CInputRefusal& why)
+{
+    switch (why.kind) {
+    case CInputRefusal::NotRegular:
+        return CString("not a regular file (") + why.pszWhat + ")";
+    case CInputRefusal::InUse:
+        return "cannot open (in use by another program)";
+    default:
+        return Because("cannot open", why.lOsError);
+    }
+}
+
+// The output folder as messages name it; the empty one is the current folder.
+CString OutputFolderForMessages(const CString& strFolder)
+{
+    return strFolder.IsEmpty() ? CString("the current folder") : "the output folder '" + strFolder + "'";
+}
+
 }  // namespace
+
+CRepairCommand::CRepairCommand(const CRepairOptions& options, const std::vector<CString>& inputs)
+    : m_options(options)
+{
+    for (const CString& input : inputs) {
+        CFileId id;
+        if (GetFileId(input, id))
+            m_inputIds.insert(id);
+    }
+}
+
+BOOL CRepairCommand::CheckFolders(CString& strProblem) const
+{
+    if (m_options.m_mode == RepairMode::Check)
+        return TRUE;   // nothing is written
+    LONG lOsError = 0;
+    const CString& strOut = m_options.m_strOutFolder;
+    if (!CanWriteInto(strOut.IsEmpty() ? CString(".") : strOut, lOsError)) {
+        strProblem = "cannot write into " + OutputFolderForMessages(strOut) + ": " + OsErrorText(lOsError);
+        return FALSE;
+    }
+    CString strOrigin;
+    const CString strTemp = TempFolderRoot(&strOrigin);
+    if (!CanWriteInto(strTemp, lOsError)) {
+        strProblem = "cannot use the temporary folder '" + strTemp + "' (from " + strOrigin + "): " + OsErrorText(lOsError);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CString CRepairCommand::WhyNotWrite(const CString& strOut, const CFileId& sourceId) const
+{
+    // No input is ever written: not even --force may put an output over
+    // this file or over another file of the same run; nor over an output
+    // this run wrote before.
+    CFileId outId;
+    if (GetFileId(strOut, outId)) {
+        if (outId == sourceId)
+            return "output would replace the input (" + strOut + ")";
+        if (m_inputIds.count(outId))
+            return "output would replace another input (" + strOut + ")";
+        auto earlier = m_written.find(outId);
+        if (earlier != m_written.end())
+            return "output would replace the repair of " + earlier->second + " made earlier in this run (" + strOut + ")";
+    }
+    // --force replaces a file, never a folder.
+    if (IsFolder(strOut))
+        return "output name is a directory (" + strOut + ")";
+    // Checked before any copying; the move checks again without a race.
+    if (!m_options.m_bForce && PathExists(strOut))
+        return "output exists (" + strOut + "; --force replaces it)";
+    return CString();
+}
 
 CString CRepairCommand::OutputPathFor(const CString& strSource) const
 {
@@ -122,7 +201,7 @@ void CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) const
         outcome.m_changes.AddTail(("no structure fits (" + rebuilt.strWhyNot + "): the classic repair was made").c_str());
 }
 
-void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcome) const
+void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcome)
 {
     outcome.m_bOpens = FALSE;
     outcome.m_strOutPath.Empty();
@@ -133,39 +212,25 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     CString out = OutputPathFor(strSource);
 
     CFile source;
-    CFileException error;
-    if (!source.Open(strSource, CFile::modeRead | CFile::shareDenyWrite, &error)) {
-        outcome.m_strReason = Because("cannot open", error.m_lOsError);
+    CInputRefusal refusal;
+    if (!OpenInputFile(strSource, source, refusal)) {
+        outcome.m_strReason = WhyNotOpened(refusal);
         return;
     }
     if (m_options.m_mode == RepairMode::Check) {
         CheckFile(source, outcome);
         return;
     }
-    // No input is ever written: not even --force may put an output over
-    // this file or over another file of the same run.
-    if (IsSameFile(strSource, out)) {
-        outcome.m_strReason = "output would replace the input (" + out + ")";
+    CFileId sourceId;
+    GetOpenFileId(source, sourceId);
+    outcome.m_strReason = WhyNotWrite(out, sourceId);
+    if (!outcome.m_strReason.IsEmpty())
         return;
-    }
-    for (const CString& input : m_inputs) {
-        if (IsSameFile(input, out)) {
-            outcome.m_strReason = "output would replace another input (" + out + ")";
-            return;
-        }
-    }
-    // Checked before any copying; the move below checks again without a race.
-    if (!m_options.m_bForce && PathExists(out)) {
-        outcome.m_strReason = "output exists (" + out + "; --force replaces it)";
-        return;
-    }
 
     CTempCopy copy;
-    LONG lOsError = 0;
-    if (!copy.Create(FileNameOfPath(strSource), lOsError)) {
-        outcome.m_strReason = Because("cannot make a temporary folder", lOsError);
+    if (!copy.Create(FileNameOfPath(strSource), outcome.m_strReason))
         return;
-    }
+    LONG lOsError = 0;
     // From the open source, so that what was opened and checked is what
     // is copied; the one time it is read.
     if (!CopyOpenFile(source, copy.Path(), lOsError)) {
@@ -178,6 +243,7 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     CompoundVerdict verdict;
     try {
         CFile file;
+        CFileException error;
         if (!file.Open(copy.Path(), CFile::modeReadWrite | CFile::shareExclusive, &error))
             throw error;
         ReadHeader(file, before);
@@ -200,6 +266,9 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         return;
     }
     outcome.m_strOutPath = out;
+    CFileId outId;
+    if (GetFileId(out, outId))
+        m_written[outId] = strSource;
     outcome.m_bOpens = verdict.bOpens;
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();

@@ -3,11 +3,14 @@
 // name; or, with --check, only judge the file as it is.
 #pragma once
 
+#include "FileOps.h"
 #include "Strings.h"
 
-class CFile;
-
+#include <map>
+#include <set>
 #include <vector>
+
+class CFile;
 
 // Used when no --suffix is given.
 extern const char* const DEFAULT_SUFFIX;
@@ -40,14 +43,19 @@ class CRepairCommand {
 public:
     // inputs: every FILE of the run. No output may take the place of any
     // of them, not even with --force.
-    CRepairCommand(const CRepairOptions& options, const std::vector<CString>& inputs)
-        : m_options(options), m_inputs(inputs) {}
+    CRepairCommand(const CRepairOptions& options, const std::vector<CString>& inputs);
+
+    // Whether the output folder and the temporary folder can take files,
+    // checked once before any work. FALSE with a message naming the folder
+    // (and where the temporary folder came from) in strProblem.
+    BOOL CheckFolders(CString& strProblem) const;
 
     // Repairs one file, or with --check judges it. The source is only ever
     // opened for reading, and nothing of this call stays in the temporary
     // folder, whatever happens. The output is written when the repair
-    // could be made, whether or not it opens.
-    void RepairFile(const CString& strSource, CRepairOutcome& outcome) const;
+    // could be made, whether or not it opens; no later file of the run
+    // may replace it.
+    void RepairFile(const CString& strSource, CRepairOutcome& outcome);
 
     // The path the repaired copy of strSource is saved under.
     CString OutputPathFor(const CString& strSource) const;
@@ -57,6 +65,14 @@ private:
     // The chosen repair of the open copy; what it found, with --explain.
     void RepairCopy(CFile& copy, CRepairOutcome& outcome) const;
 
+    // Why strOut may not be written for the source whose identity is
+    // sourceId; empty when it may.
+    CString WhyNotWrite(const CString& strOut, const CFileId& sourceId) const;
+
     CRepairOptions m_options;
-    std::vector<CString> m_inputs;
+    // Who the inputs are, taken once: each file's checks are then a few
+    // lookups however long the list.
+    std::set<CFileId> m_inputIds;
+    // The outputs written so far in this run, and the input each repairs.
+    std::map<CFileId, CString> m_written;
 };

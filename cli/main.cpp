@@ -1,5 +1,7 @@
 // salvadoc-repair: the command-line front end of the repair engine.
 #include "RepairCommand.h"
+#include "ReportText.h"
+#include "SignalGuard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,12 @@ const int EXIT_USAGE = 2;
 
 const char kUsageLine[] = "usage: salvadoc-repair [--classic | --check] [--suffix TEXT] [--out DIR] [--force]\n"
                           "                       [--explain] FILE...\n";
+
+#ifdef _WIN32
+const char kBackslashNote[] = "";
+#else
+const char kBackslashNote[] = "; a backslash is written \\\\";
+#endif
 
 void PrintUsage(FILE* out)
 {
@@ -45,14 +53,30 @@ void PrintUsage(FILE* out)
             "(the output is written all the same: a tolerant word processor may still\n"
             "read it); or the file and why it failed (\"failed: ...\"). With --check:\n"
             "\"opens\" with the number of streams and their bytes, or \"does not open\"\n"
-            "and why. Exit status: 0 when every file was repaired and opens (with\n"
-            "--check: opens), 1 when any did not, 2 for a usage error.\n",
-            DEFAULT_SUFFIX);
+            "and why. Control characters in a line are escaped, so that every file\n"
+            "is one line: \\n, \\t, \\r, and \\xHH for the others%s.\n"
+            "\n"
+            "Only regular files are repaired: a directory, device, FIFO or socket\n"
+            "fails as \"not a regular file\", without being read. No output replaces\n"
+            "an input of the run, nor an output the run wrote earlier, not even\n"
+            "with --force. The output folder and the temporary folder are checked\n"
+            "before any work; when either cannot take files, nothing is done.\n"
+            "\n"
+            "Exit status: 0 when every file was repaired and opens (with --check:\n"
+            "opens), 1 when any did not, when a folder could not be used or the\n"
+            "report could not be written, 2 for a usage error.\n",
+            DEFAULT_SUFFIX, kBackslashNote);
+}
+
+// A message on standard error, escaped as the report is.
+void PrintError(const CString& text)
+{
+    fprintf(stderr, "salvadoc-repair: %s\n", (const char*)EscapeForReport(text));
 }
 
 int UsageError(const char* pszWhat, const char* pszArg = nullptr)
 {
-    fprintf(stderr, "salvadoc-repair: %s%s%s\n", pszWhat, pszArg ? ": " : "", pszArg ? pszArg : "");
+    PrintError(CString(pszWhat) + (pszArg ? CString(": ") + pszArg : CString()));
     fputs(kUsageLine, stderr);
     fputs("Try 'salvadoc-repair --help' for more.\n", stderr);
     return EXIT_USAGE;
@@ -85,6 +109,35 @@ bool HasPathSeparator(const char* psz)
 #endif
 }
 
+// The file's line of the report.
+CString ReportLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode)
+{
+    CString line;
+    if (mode == RepairMode::Check) {
+        if (outcome.m_bOpens)
+            line.Format("%s: opens (%d streams, %llu bytes)", pszFile, outcome.m_nStreams,
+                        (unsigned long long)outcome.m_nStreamBytes);
+        else
+            line = CString(pszFile) + ": does not open: " + outcome.m_strReason;
+    } else if (outcome.m_strOutPath.IsEmpty()) {
+        line = CString(pszFile) + ": failed: " + outcome.m_strReason;
+    } else {
+        line = outcome.m_strOutPath + ": " + (outcome.m_bOpens ? CString("Repaired") : outcome.m_strReason);
+    }
+    return line;
+}
+
+// The exit status once the report is closed: a report that could not be
+// written fails the run.
+int FinishReport(CReportWriter& report, int status)
+{
+    int nOsError = 0;
+    if (report.Finish(nOsError))
+        return status;
+    PrintError(CString("write error: ") + strerror(nOsError));
+    return EXIT_SOME_FAILED;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,7 +157,8 @@ int main(int argc, char** argv)
             bOptionsEnd = true;
         } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             PrintUsage(stdout);
-            return EXIT_ALL_REPAIRED;
+            CReportWriter help;
+            return FinishReport(help, EXIT_ALL_REPAIRED);
         } else if (strcmp(arg, "--classic") == 0 || strcmp(arg, "--check") == 0) {
             const RepairMode mode = strcmp(arg, "--classic") == 0 ? RepairMode::Classic : RepairMode::Check;
             if (options.m_mode != RepairMode::Rebuild && options.m_mode != mode)
@@ -131,28 +185,24 @@ int main(int argc, char** argv)
     if (files.empty())
         return UsageError("no FILE given");
 
+    PrepareSignals();
     CRepairCommand command(options, std::vector<CString>(files.begin(), files.end()));
+    CString strProblem;
+    if (!command.CheckFolders(strProblem)) {
+        PrintError(strProblem);
+        return EXIT_SOME_FAILED;
+    }
+    CReportWriter report;
     int status = EXIT_ALL_REPAIRED;
     for (const char* file : files) {
         CRepairOutcome outcome;
         command.RepairFile(file, outcome);
         if (!outcome.m_bOpens)
             status = EXIT_SOME_FAILED;
-        if (options.m_mode == RepairMode::Check) {
-            if (outcome.m_bOpens)
-                printf("%s: opens (%d streams, %llu bytes)\n", file, outcome.m_nStreams,
-                       (unsigned long long)outcome.m_nStreamBytes);
-            else
-                printf("%s: does not open: %s\n", file, (const char*)outcome.m_strReason);
-        } else if (outcome.m_strOutPath.IsEmpty()) {
-            printf("%s: failed: %s\n", file, (const char*)outcome.m_strReason);
-        } else {
-            printf("%s: %s\n", (const char*)outcome.m_strOutPath,
-                   outcome.m_bOpens ? "Repaired" : (const char*)outcome.m_strReason);
-        }
+        report.Line(ReportLine(file, outcome, options.m_mode));
         for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
-            printf("  %s\n", (const char*)outcome.m_changes.GetNext(pos));
-        fflush(stdout);
+            report.Line("  " + outcome.m_changes.GetNext(pos));
+        report.EndFile();
     }
-    return status;
+    return FinishReport(report, status);
 }

@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 try:
@@ -111,6 +112,65 @@ def streams_of(data):
         ole.close()
 
 
+# How long strace holds the tool after each copy call: long enough for a
+# test to send its signal while the copy lies in TMPDIR.
+HOLD_MICROSECONDS = 3000000
+
+
+def _traced_environment(tmpdir):
+    """The environment of a tool run under strace. LeakSanitizer cannot
+    work under ptrace, so a sanitizer build leaves its leak check out."""
+    env = dict(os.environ, TMPDIR=tmpdir)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
+def _children(pid):
+    """The process ids of pid's children."""
+    found = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/children" % (pid, task)) as f:
+                found += [int(p) for p in f.read().split()]
+        except OSError:
+            pass
+    return found
+
+
+def _copy_in(tmpdir):
+    """True when a private folder in tmpdir holds a copy with bytes in it."""
+    for folder in os.listdir(tmpdir):
+        inside = os.path.join(tmpdir, folder)
+        if os.path.isdir(inside):
+            for name in os.listdir(inside):
+                if os.path.getsize(os.path.join(inside, name)) > 0:
+                    return True
+    return False
+
+
+def _end(process):
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    if process.stderr:
+        process.stderr.close()
+
+
+def count_syscalls(args, cwd, tmpdir):
+    """The tool run under strace -c: how many system calls it made in all."""
+    with tempfile.NamedTemporaryFile("r", suffix=".strace") as summary:
+        r = subprocess.run(["strace", "-f", "-c", "-o", summary.name, TOOL] + list(args), cwd=cwd,
+                           env=_traced_environment(tmpdir), stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, timeout=600)
+        if r.returncode != 0:
+            raise RuntimeError("the run under strace failed: " + r.stderr)
+        for line in summary.read().splitlines():
+            fields = line.split()
+            if fields and fields[-1] == "total":
+                return int(fields[3])
+    raise RuntimeError("strace gave no total")
+
+
 class ToolTestCase(unittest.TestCase):
     """Runs the tool in a fresh working folder with a fresh TMPDIR, and
     checks after every test that the tool left nothing in TMPDIR."""
@@ -127,12 +187,34 @@ class ToolTestCase(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.work, *parts)
 
-    def run_tool(self, *args, cwd=None, tmpdir=None, preexec_fn=None):
+    def run_tool(self, *args, cwd=None, tmpdir=None, preexec_fn=None, timeout=120):
         env = dict(os.environ)
         env["TMPDIR"] = tmpdir or self.tmpdir
         return subprocess.run([TOOL] + list(args), cwd=cwd or self.work, env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                              timeout=120, preexec_fn=preexec_fn)
+                              timeout=timeout, preexec_fn=preexec_fn)
+
+    def start_held_in_copy(self, *args, preexec_fn=None):
+        """Starts the tool under strace, which holds it for a few seconds
+        after each copy_file_range call, and waits until its copy lies in
+        TMPDIR. Returns the strace process and the tool's process id: a
+        signal sent to the tool then finds it with its copy half done."""
+        env = _traced_environment(self.tmpdir)
+        tracer = subprocess.Popen(
+            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=copy_file_range",
+             "-e", "inject=copy_file_range:delay_exit=%d" % HOLD_MICROSECONDS, TOOL] + list(args),
+            env=env, cwd=self.work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            preexec_fn=preexec_fn)
+        self.addCleanup(_end, tracer)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if tracer.poll() is not None:
+                self.fail("strace ended early: " + tracer.stderr.read().decode(errors="replace"))
+            tool = _children(tracer.pid)
+            if tool and _copy_in(self.tmpdir):
+                return tracer, tool[0]
+            time.sleep(0.01)
+        self.fail("no copy appeared in TMPDIR")
 
     def copy_fixture(self, name, as_name=None, folder="in"):
         os.makedirs(self.path(folder), exist_ok=True)

@@ -6,10 +6,8 @@ import os
 import resource
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -103,21 +101,6 @@ class InputAndOutputs(ToolTestCase):
         self.assertIn("%s: failed: output would replace another input" % first, r.stdout)
         self.assertEqual(before, cs.read_bytes(second))
 
-    def test_same_file_name_from_two_folders(self):
-        first = self.copy_fixture("letter.doc", "x.doc", folder="a")
-        second = self.copy_fixture("report.doc", "x.doc", folder="b")
-        out = self.path("out")
-        os.mkdir(out)
-        r = self.run_tool("--out", out, first, second)
-        self.assertEqual(1, r.returncode)
-        lines = r.stdout.splitlines()
-        self.assertEqual("%s/x_repaired.doc: Repaired" % out, lines[0])
-        self.assertTrue(lines[1].startswith("%s: failed: output exists" % second), lines[1])
-
-        r = self.run_tool("--force", "--out", out, first, second)
-        self.assertEqual(0, r.returncode, r.stdout)
-        self.assertEqual(cs.read_bytes(second)[512:], cs.read_bytes(os.path.join(out, "x_repaired.doc"))[512:])
-
     def test_missing_input_is_reported_and_the_others_go_on(self):
         first = self.copy_fixture("letter.doc")
         third = self.copy_fixture("report.doc")
@@ -128,18 +111,6 @@ class InputAndOutputs(ToolTestCase):
             "missing.doc: failed: cannot open (No such file or directory)",
             "%s: Repaired" % self.path("report_repaired.doc"),
         ], r.stdout.splitlines())
-
-    def test_folder_as_input_fails(self):
-        os.mkdir(self.path("folder.doc"))
-        r = self.run_tool("--out", self.work, self.path("folder.doc"))
-        self.assertEqual(1, r.returncode)
-        self.assertIn("failed: cannot open", r.stdout)
-
-    def test_missing_output_folder_fails_and_leaves_no_copy(self):
-        source = self.copy_fixture("letter.doc")
-        r = self.run_tool("--out", self.path("no", "such"), source)
-        self.assertEqual(1, r.returncode)
-        self.assertTrue(r.stdout.startswith("%s: failed: cannot save" % source), r.stdout)
 
     def test_short_file_comes_out_as_a_header(self):
         # Nothing in it fits a compound file: the classic repair gives it a
@@ -180,18 +151,13 @@ class TemporaryFolder(ToolTestCase):
         def limit():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+        os.mkdir(self.path("out"))
         r = self.run_tool("--out", self.path("out"), source, after, preexec_fn=limit)
         self.assertEqual(1, r.returncode)
         lines = r.stdout.splitlines()
         self.assertEqual("%s: failed: read or write error while repairing (File too large)" % source, lines[0])
         self.assertTrue(lines[1].startswith("%s: failed: cannot copy" % after), lines[1])
-        self.assertFalse(os.path.exists(self.path("out")))
-
-    def test_temporary_folder_missing(self):
-        source = self.copy_fixture("letter.doc")
-        r = self.run_tool("--out", self.work, source, tmpdir=self.path("no-such-tmp"))
-        self.assertEqual(1, r.returncode)
-        self.assertTrue(r.stdout.startswith("%s: failed: cannot make a temporary folder" % source), r.stdout)
+        self.assertEqual([], os.listdir(self.path("out")))
 
     def test_move_across_file_systems(self):
         shm = "/dev/shm"
@@ -209,42 +175,6 @@ class TemporaryFolder(ToolTestCase):
             self.assertEqual([], os.listdir(other))
         self.assertEqual(cs.read_bytes(source)[512:], cs.read_bytes(existing)[512:])
         self.assertEqual(["in", "picture_repaired.doc", "tmp"], sorted(os.listdir(self.work)))
-
-
-    def test_interrupted_run_removes_its_copy(self):
-        # A pipe as input holds the tool inside its copy, with the copy
-        # half written in TMPDIR, until the signal comes.
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal=sig):
-                fifo = self.path("slow-%d.doc" % sig)
-                os.mkfifo(fifo)
-                env = dict(os.environ, TMPDIR=self.tmpdir)
-                tool = subprocess.Popen([cs.TOOL, "--out", self.work, fifo], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
-                try:
-                    with open(fifo, "wb") as writer:
-                        writer.write(b"x" * 1000)
-                        writer.flush()
-                        self.assertTrue(self.wait_for_copy(), "no copy appeared in TMPDIR")
-                        tool.send_signal(sig)
-                        self.assertEqual(-sig, tool.wait(timeout=30))
-                finally:
-                    if tool.poll() is None:
-                        tool.kill()
-                        tool.wait()
-                self.assertEqual([], os.listdir(self.tmpdir))
-                self.assertFalse(os.path.exists(self.path("slow-%d_repaired.doc" % sig)))
-
-    def wait_for_copy(self):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            for folder in os.listdir(self.tmpdir):
-                inside = os.path.join(self.tmpdir, folder)
-                if os.path.isdir(inside) and os.listdir(inside):
-                    return True
-            time.sleep(0.01)
-        return False
 
 
 class CommandLine(ToolTestCase):

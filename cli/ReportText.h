@@ -1,0 +1,32 @@
+// The text of salvadoc-repair's report: one line per file, whatever the
+// file's name holds.
+#pragma once
+
+#include "Strings.h"
+
+// text with every control character written as an escape, so that a name
+// holding a newline cannot pass for a second line: "\n", "\t", "\r", and
+// "\xHH" (two hex digits) for the others, DEL included. On POSIX a
+// backslash is written "\\", so the escapes read back without doubt; on
+// Windows it is the path separator, cannot be part of a name, and is left
+// as it is. Other bytes, those of UTF-8 characters among them, pass as
+// they are.
+CString EscapeForReport(const char* pszText);
+
+// Standard output as the report's writer: each line escaped, each file's
+// lines sent at once, and the first failed write remembered, so that the
+// run can say so at its end and fail, as the GNU tools do.
+class CReportWriter {
+public:
+    // One line of the report, escaped, and its newline.
+    void Line(const CString& text);
+    // Sends what the file's lines left in the buffer.
+    void EndFile();
+    // Sends the rest and closes standard output. FALSE when any write
+    // failed, with the error number in nOsError.
+    bool Finish(int& nOsError);
+
+private:
+    void NoteError();
+    int m_nFirstError = 0;
+};
