@@ -4,6 +4,9 @@
 #include "Messages.h"
 #include "RepairJob.h"
 #include "SaveJob.h"
+#include "SleepRecorder.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -71,9 +74,15 @@ long CJobRecorder::Run(CStringList& queue, const std::string& suffix, const std:
     m_pQueue = &queue;
     notices.clear();
     m_boxFirstSeenMs = m_boxLastSeenMs = -1;
+    if (!InstallSleepRecorder())
+        ADD_FAILURE() << "the test program imports no Sleep: the job's pauses cannot be counted";
     JobParams* p = new JobParams{&m_wnd, &queue, suffix.c_str(), saveFolder.c_str()};
     QueryPerformanceCounter(&m_start);
-    HANDLE hThread = CreateThread(nullptr, 0, JobThread, new JobStart{m_kind.pfnThreadProc, p}, 0, &jobThreadId);
+    // Suspended until its Sleep calls are watched, so none goes unrecorded.
+    HANDLE hThread = CreateThread(nullptr, 0, JobThread, new JobStart{m_kind.pfnThreadProc, p}, CREATE_SUSPENDED,
+                                  &jobThreadId);
+    WatchThreadForSleeps(jobThreadId);
+    ResumeThread(hThread);
     const DWORD deadline = GetTickCount() + timeoutMs;
     for (;;) {
         // Wakes every few milliseconds to note the job's message boxes.
@@ -81,6 +90,7 @@ long CJobRecorder::Run(CStringList& queue, const std::string& suffix, const std:
         if (r == WAIT_OBJECT_0)
             break;
         if ((LONG)(GetTickCount() - deadline) > 0) {
+            WatchThreadForSleeps(0);
             CloseHandle(hThread);
             return -1;
         }
@@ -91,6 +101,7 @@ long CJobRecorder::Run(CStringList& queue, const std::string& suffix, const std:
             DispatchMessageA(&msg);
         }
     }
+    WatchThreadForSleeps(0);
     DWORD code = 0;
     GetExitCodeThread(hThread, &code);
     CloseHandle(hThread);
@@ -135,6 +146,9 @@ void CJobRecorder::Record(WPARAM code, int item)
     n.boxFirstSeenMs = m_boxFirstSeenMs;
     n.boxLastSeenMs = m_boxLastSeenMs;
     m_boxFirstSeenMs = m_boxLastSeenMs = -1;
+    // The job's thread waits in SendMessage meanwhile: every Sleep it made
+    // before this notice is in.
+    n.sleeps = TakeSleeps();
     n.allCopiesClosed = true;
     POSITION pos = m_pQueue->FindIndex(item);
     n.entry = pos ? std::string(m_pQueue->GetAt(pos)) : std::string();
@@ -155,6 +169,11 @@ LRESULT CALLBACK CJobRecorder::WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARA
         return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
+}
+
+std::vector<DWORD> Pauses(int count)
+{
+    return std::vector<DWORD>((size_t)count, JOB_PAUSE_MS);
 }
 
 std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices)

@@ -22,7 +22,12 @@ struct Notice {
                           // notice before, or -1 (it outlives its hiding: under
                           // Wine without a window manager taking it down takes
                           // a while, and MessageBoxA returns only then)
+    std::vector<DWORD> sleeps; // the job thread's Sleep calls since the notice
+                               // before, with the milliseconds each asked for
 };
+
+// What Notice::sleeps holds for count pauses of the jobs (JOB_PAUSE_MS).
+std::vector<DWORD> Pauses(int count);
 
 // A job as the view starts it: its thread function and the message it
 // reports with.
@@ -43,8 +48,8 @@ public:
     // Starts the job over queue on a thread of its own, with a JobParams
     // holding the suffix and the save folder (the save job's settings), and
     // handles its notifications here until the thread has ended (at most
-    // timeoutMs). Returns the thread's exit code, or -1 when it did not end
-    // in time.
+    // timeoutMs), recording the thread's Sleep calls (SleepRecorder.h).
+    // Returns the thread's exit code, or -1 when it did not end in time.
     long Run(CStringList& queue, const std::string& suffix = "", const std::string& saveFolder = "",
              DWORD timeoutMs = 60000);
 

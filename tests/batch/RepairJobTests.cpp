@@ -5,6 +5,7 @@
 #include "DialogRobot.h"
 #include "Files.h"
 #include "HeaderRepair.h"
+#include "JobParams.h"
 #include "JobRecorder.h"
 #include "Messages.h"
 #include "RepairJob.h"
@@ -27,9 +28,7 @@ const char kCannotLoad[] = "Uable to Load File in memory";
 const char kPathTooLong[] = "Unable to copy the file: its path in the temporary folder would be too long";
 const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
 
-// A failed item has no pause; a repaired one pauses 300 ms twice. The
-// bounds lie well apart from both.
-const double kNoPauseMs = 250;
+// A repaired item pauses 300 ms twice: the least time around its outcome.
 const double kPauseMs = 295;
 
 std::string NameOf(const std::string& path)
@@ -46,6 +45,21 @@ std::string FolderOf(const std::string& path)
 Codes ExpectedCodes(const std::vector<bool>& repaired)
 {
     return ::ExpectedCodes(PROGRESS_BEGIN_REPAIR, repaired);
+}
+
+// The pauses of a run with these outcomes, counted by the job thread's
+// Sleep calls: none before the first item; a repaired item one before its
+// PROGRESS_OK and one after it; a failed item none at all, neither before
+// its box, nor between the box and PROGRESS_FAILED, nor after it.
+void ExpectPauses(const std::vector<Notice>& n, const std::vector<bool>& repaired)
+{
+    ASSERT_EQ(2 * repaired.size() + 1, n.size());
+    EXPECT_EQ(Pauses(0), n[0].sleeps) << "before the first item";
+    for (size_t i = 0; i < repaired.size(); i++) {
+        const int count = repaired[i] ? 1 : 0;
+        EXPECT_EQ(Pauses(count), n[2 * i + 1].sleeps) << "item " << i << ": before its outcome";
+        EXPECT_EQ(Pauses(count), n[2 * i + 2].sleeps) << "item " << i << ": after its outcome";
+    }
 }
 
 class RepairJobTest : public ::testing::Test {
@@ -99,6 +113,7 @@ TEST_F(RepairJobTest, EmptyQueueSendsDoneAlone)
 {
     RunJob({});
     EXPECT_EQ(Codes({{PROGRESS_DONE, 0}}), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, {});
     EXPECT_TRUE(m_robot.Seen().empty());
     EXPECT_TRUE(FilesBelow(m_tmp).empty());
 }
@@ -118,6 +133,7 @@ TEST_F(RepairJobTest, RepairsEveryCopyAndReportsEachItemInOrder)
 
     const std::vector<Notice>& n = m_recorder.notices;
     ASSERT_EQ(ExpectedCodes({true, true, true}), CodesOf(n));
+    ExpectPauses(n, {true, true, true});
     std::vector<std::string> entries = EntriesOf(m_queue);
     for (int i = 0; i < 3; i++) {
         SCOPED_TRACE(paths[i]);
@@ -131,7 +147,7 @@ TEST_F(RepairJobTest, RepairsEveryCopyAndReportsEachItemInOrder)
         EXPECT_EQ(NameOf(paths[i]), NameOf(entries[i]));
         EXPECT_EQ(RepairedByEngine(sources[i]), ReadAll(entries[i]));
         EXPECT_EQ(sources[i], ReadAll(paths[i]));
-        // The pauses of a repaired item: before PROGRESS_OK and after it.
+        // The pauses last: before PROGRESS_OK and after it.
         EXPECT_GE(ok.ms - begin.ms, kPauseMs);
         EXPECT_GE(n[2 * i + 2].ms - ok.ms, kPauseMs);
     }
@@ -208,12 +224,10 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
     EXPECT_EQ(nullptr, seen[0].hOwner);
     EXPECT_EQ(m_recorder.jobThreadId, seen[0].dwThreadId);
 
-    // No pause before the box, between the box and PROGRESS_FAILED, nor
-    // after it.
-    ASSERT_GE(n[3].boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
-    EXPECT_LT(n[3].boxFirstSeenMs - n[2].ms, kNoPauseMs) << "from the begin notice to the box";
-    EXPECT_LT(n[3].ms - n[3].boxLastSeenMs, kNoPauseMs);
-    EXPECT_LT(n[4].ms - n[3].ms, kNoPauseMs);
+    // The box came between the item's begin and PROGRESS_FAILED, and the
+    // item made no pause around it.
+    EXPECT_GE(n[3].boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
+    ExpectPauses(n, {true, false, true});
 
     if (GetParam().refusal == Refusal::ReadOnly) {
         EXPECT_EQ(other, ReadAll(middle));
@@ -249,6 +263,7 @@ TEST_F(RepairJobTest, MissingTemporaryFolderFailsEveryCopy)
     RunJob({a, b}, 2);
 
     EXPECT_EQ(ExpectedCodes({false, false}), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, {false, false});
     EXPECT_EQ(std::vector<std::string>({"FAIL", "FAIL"}), EntriesOf(m_queue));
     std::vector<robot::SeenDialog> seen = m_robot.Seen();
     ASSERT_EQ(2u, seen.size());
@@ -309,6 +324,7 @@ TEST_P(LongTempFolderTest, FailsCleanly)
     RunJob(paths, nFailures);
 
     EXPECT_EQ(ExpectedCodes(c.repaired), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, c.repaired);
     std::vector<std::string> entries = EntriesOf(m_queue);
     std::vector<std::string> expectedFiles;
     for (size_t i = 0; i < c.names.size(); i++) {
@@ -369,6 +385,7 @@ TEST_F(RepairJobTest, SameNameFromTwoFoldersGivesTwoCopies)
     RunJob({a, b});
 
     ASSERT_EQ(ExpectedCodes({true, true}), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, {true, true});
     std::vector<std::string> entries = EntriesOf(m_queue);
     EXPECT_NE(entries[0], entries[1]);
     EXPECT_EQ("same.doc", NameOf(entries[0]));
@@ -392,6 +409,7 @@ TEST_F(RepairJobTest, LeftoversOfEarlierRunsStayApart)
     RunJob({path});
 
     ASSERT_EQ(ExpectedCodes({true}), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, {true});
     EXPECT_EQ(m_tmp + "Salvadoc\\3\\letter.doc", EntriesOf(m_queue)[0]);
     EXPECT_EQ(RepairedByEngine(source), ReadAll(m_tmp + "Salvadoc\\3\\letter.doc"));
     EXPECT_EQ(oldCopy, ReadAll(m_tmp + "Salvadoc\\1\\letter.doc"));
@@ -433,9 +451,8 @@ TEST_F(RepairJobTest, FileExceptionOfTheEngineFailsOnlyItsItem)
     EXPECT_EQ(kCaption, seen[0].caption);
     EXPECT_EQ(robot::Icon::Information, seen[0].icon);
     EXPECT_EQ(nullptr, seen[0].hOwner);
-    ASSERT_GE(n[3].boxLastSeenMs, 0);
-    EXPECT_LT(n[3].ms - n[3].boxLastSeenMs, kNoPauseMs);
-    EXPECT_LT(n[4].ms - n[3].ms, kNoPauseMs);
+    EXPECT_GE(n[3].boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
+    ExpectPauses(n, {true, false, true});
 
     std::vector<std::string> entries = EntriesOf(m_queue);
     EXPECT_EQ("FAIL", entries[1]);

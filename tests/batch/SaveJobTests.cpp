@@ -5,6 +5,7 @@
 #include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
+#include "JobParams.h"
 #include "JobRecorder.h"
 #include "Messages.h"
 #include "ScratchFolder.h"
@@ -118,7 +119,8 @@ protected:
     // robot answering what the test queued, and checks what holds for
     // every run: exit code 1, every answer used, the queue unchanged, the
     // 2n + 1 notifications in order with these outcomes, both pauses of
-    // every item, and each box shown between its item's begin and outcome.
+    // every item (counted by the job thread's Sleep calls, and long enough),
+    // and each box shown between its item's first pause and its outcome.
     // m_boxes then holds the dialogs of this run.
     void Save(const std::vector<bool>& succeeded, const std::string& saveFolder)
     {
@@ -134,17 +136,25 @@ protected:
 
         const std::vector<Notice>& n = m_recorder.notices;
         ASSERT_EQ(ExpectedCodes(PROGRESS_BEGIN_SAVE, succeeded), CodesOf(n)) << Describe(m_boxes);
+        EXPECT_EQ(Pauses(0), n[0].sleeps) << "before the first item";
         for (size_t i = 0; i < succeeded.size(); i++) {
             SCOPED_TRACE("item " + std::to_string(i));
             const Notice& begin = n[2 * i];
             const Notice& outcome = n[2 * i + 1];
             const Notice& next = n[2 * i + 2];
+            // Saved or failed, one pause before the outcome and one after it.
+            EXPECT_EQ(Pauses(1), outcome.sleeps) << "before the outcome";
+            EXPECT_EQ(Pauses(1), next.sleeps) << "after the outcome";
             EXPECT_GE(outcome.ms - begin.ms, kPauseMs);
             EXPECT_GE(next.ms - outcome.ms, kPauseMs);
             EXPECT_LT(begin.boxLastSeenMs, 0) << "a box of the job before the item began";
             EXPECT_LT(next.boxLastSeenMs, 0) << "a box of the job after the item's outcome";
             if (!succeeded[i]) {
                 EXPECT_GE(outcome.boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
+            }
+            // The first pause comes before any box or dialog of the item.
+            if (outcome.boxFirstSeenMs >= 0) {
+                EXPECT_GE(outcome.boxFirstSeenMs - begin.ms, kPauseMs) << "a box before the item's first pause";
             }
         }
     }

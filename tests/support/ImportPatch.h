@@ -1,8 +1,8 @@
 // Replaces a function that the test program imports from a DLL, by
 // patching the program's import table. The product's code is linked into
 // the test program and calls through that table, so a test can record
-// what the product asks of the system (the shell, COM) and still let the
-// real function do the work.
+// what the product asks of the system (the shell, COM, its pauses) and
+// still let the real function do the work.
 #pragma once
 
 // Points the import of pszFunction from pszDll at pReplacement and
