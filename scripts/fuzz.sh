@@ -2,8 +2,9 @@
 # Runs each fuzz target of the fuzz build (scripts/build.sh fuzz) for
 # SECONDS_PER_TARGET seconds (default 20), one after another. Each starts
 # from a fresh working copy of its seed corpus (tests/fuzz/corpus/<target>)
-# under build/fuzz/run/<target>, so the committed corpus never grows, and
-# also runs the reproducers kept in tests/fuzz/regressions/<target>.
+# under build/fuzz/run/<target>, so the committed corpus never grows.
+# First it runs the reproducers kept in tests/fuzz/regressions/<target>
+# once each, whole (however long), under the same limits.
 # An input that crashes, breaks a check, runs longer than the time-out or
 # takes more memory than the limits is a finding: the script says where
 # libFuzzer wrote it and exits non-zero.
@@ -45,12 +46,25 @@ for entry in "${targets[@]}"; do
   rm -rf "$run"
   mkdir -p "$run/corpus" "$run/artifacts"
   cp tests/fuzz/corpus/"$name"/* "$run/corpus/"
-  inputs=("$run/corpus")
-  [ -d "tests/fuzz/regressions/$name" ] && inputs+=("tests/fuzz/regressions/$name")
+  limits=(-timeout="$timeout" -rss_limit_mb="$rss_mb" -malloc_limit_mb="$malloc_mb"
+          -artifact_prefix="$run/artifacts/")
 
-  "$program" -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb="$rss_mb" \
-    -malloc_limit_mb="$malloc_mb" -max_len="$max_len" -artifact_prefix="$run/artifacts/" \
-    -print_final_stats=1 "${inputs[@]}" >"$run/log" 2>&1
+  # Files given one by one run whole; in a corpus folder libFuzzer would
+  # cut them to -max_len.
+  regressions=(tests/fuzz/regressions/"$name"/*)
+  if [ -f "${regressions[0]}" ]; then
+    if ! "$program" "${limits[@]}" "${regressions[@]}" >"$run/regressions.log" 2>&1; then
+      status=1
+      echo "$name: FINDING in the kept reproducers; the log is $run/regressions.log"
+      grep -E '^(==[0-9]+== ?ERROR|SUMMARY|fuzz check failed|.*runtime error)' "$run/regressions.log" | head -n 5
+      sed -n 's/^Running: /  reproducer: /p' "$run/regressions.log" | tail -n 1
+      continue
+    fi
+    echo "$name: ${#regressions[@]} kept reproducer(s) pass"
+  fi
+
+  "$program" "${limits[@]}" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+    "$run/corpus" >"$run/log" 2>&1
   rc=$?
 
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/log" | tail -n 1)
@@ -59,7 +73,7 @@ for entry in "${targets[@]}"; do
   if [ $rc -ne 0 ]; then
     status=1
     echo "$name: FINDING (exit status $rc); the log is $run/log"
-    grep -E '^(==[0-9]+==ERROR|SUMMARY|fuzz check failed|.*runtime error)' "$run/log" | head -n 5
+    grep -E '^(==[0-9]+== ?ERROR|SUMMARY|fuzz check failed|.*runtime error)' "$run/log" | head -n 5
     reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$run/log" | tail -n 1)
     if [ -n "$reproducer" ]; then
       echo "$name: reproducer: $reproducer"
