@@ -26,7 +26,9 @@ const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
 const int kStrongVotes = 32;
 // The search for the ordinals no evidence settles: at most this many
 // ordinals from this many sectors, and this much work (assemblies judged
-// times the sectors each judgement walks).
+// times the sectors each judgement walks) for all the searches of one
+// Assemble: it searches once for each generation of the FAT it tries,
+// and a file can hold as many as its FAT has sectors.
 const size_t kSearchedOrdinals = 8;
 const size_t kSearchPool = 16;
 const size_t kSearchWork = 32u << 20;
@@ -199,6 +201,7 @@ std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strW
         strWhyNot = "no sector looks like a FAT sector";
         return std::vector<Assembly>();
     }
+    m_nSearchWorkLeft = kSearchWork;
     std::vector<size_t> markedChoices;
     size_t nMarks = 0;
     std::vector<Assembly> found = AssembleWithout(pref, std::set<size_t>(), strWhyNot, markedChoices, nMarks);
@@ -322,13 +325,14 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         return found;
     }
 
-    // Few enough to try every way: the assemblies whose chains hold best.
-    // Otherwise the sectors left in file order, as writers allocate them.
+    // Few enough to try every way, and work left to judge them: the
+    // assemblies whose chains hold best. Otherwise the sectors left in file
+    // order, as writers allocate them (the first way the search would try).
     std::vector<std::vector<uint32_t>> ways;
     const size_t nWork = (size_t)m_ev.nSectors + nFat * FAT_ENTRIES_PER_SECTOR;
-    const size_t nMaxJudged = std::max<size_t>(1, kSearchWork / std::max<size_t>(1, nWork));
+    const size_t nMaxJudged = m_nSearchWorkLeft / std::max<size_t>(1, nWork);
     bool bSearched = false;
-    if (!missing.empty() && missing.size() <= kSearchedOrdinals && pool.size() <= kSearchPool) {
+    if (!missing.empty() && missing.size() <= kSearchedOrdinals && pool.size() <= kSearchPool && nMaxJudged > 0) {
         bSearched = true;
         std::vector<std::pair<size_t, std::vector<uint32_t>>> best;   // violations, sectors
         std::vector<bool> used(pool.size(), false);
@@ -357,6 +361,7 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
             trial[missing[m]] = FREESECT;
         };
         Try(0);
+        m_nSearchWorkLeft -= nJudged * nWork;
         // Only the assemblies that hold as well as the best.
         for (const auto& b : best)
             if (b.first == best.front().first)

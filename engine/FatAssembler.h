@@ -87,4 +87,5 @@ private:
     std::map<uint32_t, size_t> m_bySector;
     std::vector<int> m_markedOrdinal;     // per candidate: where its marks fall; -1 none
     std::map<uint32_t, FatEntries> m_read;   // FAT sectors read beyond the candidates
+    size_t m_nSearchWorkLeft = 0;            // the search's work left in this Assemble
 };

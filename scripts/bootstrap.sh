@@ -5,6 +5,8 @@ set -e
 packages=(cmake g++ make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
           googletest python3-olefile fonts-liberation fonts-dejavu-core strace)
 missing=()
+# The fuzz build: clang, and libFuzzer's and the sanitizers' runtimes.
+packages+=(clang libclang-rt-14-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done

@@ -9,6 +9,8 @@ scripts/build.sh native native-asan win32 || exit 1
 status=0
 ctest --preset native -j "$(nproc)" || status=1
 ctest --preset native-asan -j "$(nproc)" || status=1
+# The fuzz targets, about 20 s each, from their seed corpus.
+{ scripts/build.sh fuzz && scripts/fuzz.sh; } || status=1
 scripts/wine-prefix || exit 1
 # One wineserver for the whole run saves its start per test. Wine's own
 # services (services.exe, winedevice.exe, ...) start with the first program

@@ -1,0 +1,64 @@
+// Fuzz target: the strict reader (CheckCompoundFile) and the structural
+// rebuild (RebuildHeaderFromStructure) over bytes in memory; the input is
+// the file. Beyond what the sanitizers and libFuzzer's limits catch (a
+// read outside the bytes, a loop without end, time or memory out of
+// proportion to the file), two promises are held:
+//  - a header handed to the reader stands in for the file's first 512
+//    bytes: handed the file's own, it says what it says of the file;
+//  - a header the rebuild calls found is one the reader opens once it is
+//    written over the file's first 512 bytes, as the tool writes it.
+// And a rebuild that finds nothing says why: the tool prints the reason.
+#include "CompoundFile.h"
+#include "CompoundReader.h"
+#include "FuzzCheck.h"
+#include "StructuralRebuild.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+bool SameVerdict(const CompoundVerdict& a, const CompoundVerdict& b)
+{
+    if (a.bOpens != b.bOpens || a.strProblem != b.strProblem || a.streams.size() != b.streams.size())
+        return false;
+    for (size_t i = 0; i < a.streams.size(); i++) {
+        const CompoundStream& x = a.streams[i];
+        const CompoundStream& y = b.streams[i];
+        if (x.strPath != y.strPath || x.nSize != y.nSize || x.bMini != y.bMini)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CMemoryByteSource source(data, size);
+    const CompoundVerdict verdict = CheckCompoundFile(source);
+    if (size >= (size_t)cfb::HEADER_SIZE) {
+        const CompoundVerdict given = CheckCompoundFile(source, data);
+        FuzzRequire(SameVerdict(verdict, given),
+                    "the reader's verdict with the file's own header given (%s: \"%s\") differs from the "
+                    "file's (%s: \"%s\")",
+                    given.bOpens ? "opens" : "does not open", given.strProblem.c_str(),
+                    verdict.bOpens ? "opens" : "does not open", verdict.strProblem.c_str());
+    }
+
+    const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
+    if (!rebuilt.bFound) {
+        FuzzRequire(!rebuilt.strWhyNot.empty(), "the rebuild found nothing and gave no reason");
+        return 0;
+    }
+    FuzzRequire(size > (size_t)cfb::HEADER_SIZE, "the rebuild found a header for a file of %zu bytes", size);
+    std::vector<unsigned char> repaired(data, data + size);
+    memcpy(repaired.data(), rebuilt.header, cfb::HEADER_SIZE);
+    CMemoryByteSource repairedSource(repaired.data(), repaired.size());
+    const CompoundVerdict after = CheckCompoundFile(repairedSource);
+    FuzzRequire(after.bOpens, "the rebuilt header, written over the file's, does not open: %s",
+                after.strProblem.c_str());
+    return 0;
+}
