@@ -227,6 +227,30 @@ void Run(const char* name, const std::string& path, const std::vector<unsigned c
     fflush(stdout);
 }
 
+// A file crafted to make the rebuild try FAT generations apart: every
+// 128th sector a FAT sector that marks itself and holds a short chain of
+// its ordinal, the first also marking eight more (all 0xFF sectors), so
+// the marks outnumber the FAT the file needs. The header is zero.
+std::vector<unsigned char> EveryFatAGeneration(size_t nBytes)
+{
+    std::vector<unsigned char> bytes(nBytes, 0);
+    const uint32_t nSectors = (uint32_t)((nBytes - 512) / 512);
+    auto sector = [&bytes](uint32_t s) { return &bytes[((size_t)s + 1) * 512]; };
+    for (uint32_t s = 2; s < 10; s++)
+        memset(sector(s), 0xFF, 512);
+    for (uint32_t k = 0; k < nSectors / 128; k++) {
+        unsigned char* p = sector(128 * k + 1);
+        memset(p, 0xFF, 512);
+        SetLE32(p + 4 * 1, FATSECT);
+        for (uint32_t j = 10; j <= 20; j++)
+            SetLE32(p + 4 * j, 128 * k + j + 1);
+        if (k == 0)
+            for (uint32_t j = 2; j < 10; j++)
+                SetLE32(p + 4 * j, FATSECT);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -266,9 +290,11 @@ int main(int argc, char** argv)
         Run(c.first, path, c.second);
 
     // The tool's repair: the structural rebuild, and the verdict on its
-    // result; the zeroed case loses the whole header.
+    // result; the zeroed case loses the whole header; gens is the crafted
+    // file whose every FAT sector is a generation of its own.
     cases.push_back({"zeroed", img.bytes});
     std::fill(cases.back().second.begin(), cases.back().second.begin() + 512, 0);
+    cases.push_back({"gens", EveryFatAGeneration(img.bytes.size())});
     printf("\n%-6s %10s %9s %10s %10s %12s %6s %6s\n", "case", "bytes", "read_ms", "rebuild_ms", "verdict_ms",
            "(both)/read", "found", "opens");
     for (const auto& c : cases)

@@ -33,6 +33,12 @@ const size_t kSearchedOrdinals = 8;
 const size_t kSearchPool = 16;
 const size_t kSearchWork = 32u << 20;
 const size_t kAssembliesKept = 3;
+// The generations of the FAT tried apart, at most: each costs a whole
+// assembly, and a crafted file can hold as many as its FAT has sectors.
+// Up to this many (a FAT of 4 MiB of file) every one is tried; beyond it,
+// those whose sectors bring the most marks, where the marks of an earlier
+// save come from.
+const size_t kMaxGenerations = 64;
 
 uint32_t CeilDiv(uint32_t a, uint32_t b)
 {
@@ -195,6 +201,28 @@ size_t CFatAssembler::Violations(const std::vector<uint32_t>& fatSectors, bool b
     return nBad;
 }
 
+void CFatAssembler::KeepMostMarking(std::vector<size_t>& choices, size_t nKept) const
+{
+    if (choices.size() <= nKept)
+        return;
+    std::vector<std::pair<size_t, size_t>> byMarks;   // marks, position in choices
+    for (size_t i = 0; i < choices.size(); i++) {
+        const FatEntries& entries = m_ev.fat[choices[i]].entries;
+        byMarks.push_back({(size_t)std::count(entries.begin(), entries.end(), FATSECT), i});
+    }
+    std::stable_sort(byMarks.begin(), byMarks.end(),
+                     [](const std::pair<size_t, size_t>& a, const std::pair<size_t, size_t>& b) { return a.first > b.first; });
+    std::vector<bool> kept(choices.size(), false);
+    for (size_t i = 0; i < nKept; i++)
+        kept[byMarks[i].second] = true;
+    // Tried in the order they came, as when every one is tried.
+    std::vector<size_t> left;
+    for (size_t i = 0; i < choices.size(); i++)
+        if (kept[i])
+            left.push_back(choices[i]);
+    choices.swap(left);
+}
+
 std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strWhyNot)
 {
     if (m_ev.fat.empty()) {
@@ -209,6 +237,7 @@ std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strW
     // stale FAT marks where it lay). Each generation gets its chance,
     // without one of the sectors that brought its marks in.
     if (nMarks > CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR)) {
+        KeepMostMarking(markedChoices, kMaxGenerations);
         for (size_t c : markedChoices) {
             std::vector<size_t> unused;
             size_t nUnused = 0;

@@ -65,6 +65,9 @@ public:
     std::vector<Assembly> Assemble(Preference pref, std::string& strWhyNot);
 
 private:
+    // Keeps, of the choices whose marks settled their ordinal, the nKept
+    // that hold the most FATSECT marks, in their order.
+    void KeepMostMarking(std::vector<size_t>& choices, size_t nKept) const;
     // One assembly's worth, the candidates excluded left out; with the
     // candidates chosen for their marks and how many sectors are marked.
     std::vector<Assembly> AssembleWithout(Preference pref, const std::set<size_t>& excluded, std::string& strWhyNot,
