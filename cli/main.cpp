@@ -18,8 +18,10 @@ const char kUsageLine[] = "usage: salvadoc-repair [--classic | --check] [--suffi
 
 #ifdef _WIN32
 const char kBackslashNote[] = "";
+const char kTempFolder[] = "TMP or TEMP";   // GetTempPath's first choices
 #else
 const char kBackslashNote[] = "; a backslash is written \\\\";
+const char kTempFolder[] = "TMPDIR, else /tmp";
 #endif
 
 void PrintUsage(FILE* out)
@@ -28,7 +30,7 @@ void PrintUsage(FILE* out)
     fprintf(out,
             "\n"
             "Repairs the compound-file header of each damaged Word .doc FILE. Each FILE\n"
-            "is copied into the temporary folder (TMPDIR, else /tmp); the copy's header\n"
+            "is copied into the temporary folder (%s); the copy's header\n"
             "is rebuilt from the file's own structure (its allocation tables, directory\n"
             "and mini stream, found by their content) and the copy is moved to DIR as\n"
             "the file name up to its last \".\", then the suffix, then \".doc\". When\n"
@@ -65,7 +67,7 @@ void PrintUsage(FILE* out)
             "Exit status: 0 when every file was repaired and opens (with --check:\n"
             "opens), 1 when any did not, when a folder could not be used or the\n"
             "report could not be written, 2 for a usage error.\n",
-            DEFAULT_SUFFIX, kBackslashNote);
+            kTempFolder, DEFAULT_SUFFIX, kBackslashNote);
 }
 
 // A message on standard error, escaped as the report is.

@@ -3,7 +3,8 @@
 # Quick when all is there already; uses sudo only when not root.
 set -e
 packages=(cmake g++ make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
-          googletest python3-olefile fonts-liberation fonts-dejavu-core strace)
+          googletest python3-olefile fonts-liberation fonts-dejavu-core strace
+          fp-utils libchm-bin)   # chmcmd builds help.chm; libchm-bin reads it back in a test
 missing=()
 # The fuzz build: clang, and libFuzzer's and the sanitizers' runtimes.
 packages+=(clang libclang-rt-14-dev)

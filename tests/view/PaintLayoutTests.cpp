@@ -276,21 +276,59 @@ TEST_F(ViewPaintTest, LayoutFollowsTheGivenClientSize)
     EXPECT_EQ(View().m_rcStatus, CRect(100, -150, -100, -130));
 }
 
-// Captures of every stage for a person to look at, under the build folder.
+// What a list shows in one stage's capture: the rows of the stage's list
+// (C:\docs\<name>), and in stages 1 and 3 the bar and the status line.
+struct CaptureRow {
+    const char* name;
+    bool bTicked;
+    const char* column3;   // creation time in stage 0, else the Status
+};
+struct StageCapture {
+    std::vector<CaptureRow> rows;
+    int nPos, nUpper;
+    const char* statusLine;
+};
+
+// Captures of every stage for a person to look at (the help and the README
+// show them), under the build folder. Each shows that moment of one run as
+// a user sees it: of four picked files a, c and d are ticked and repaired;
+// c fails; while d is repaired its rows are still unticked (the repair
+// ticks them at its end); c is unticked before the save; d is being saved.
 TEST_F(ViewPaintTest, SavesACaptureOfEachStage)
 {
-    FillAllLists(View());
+    const StageCapture stages[] = {
+        { { { "a.doc", true, "Mon, Jan 05, 2026" }, { "b.doc", false, "Tue, Jan 06, 2026" },
+            { "c.doc", true, "Wed, Jan 07, 2026" }, { "d.doc", true, "Thu, Jan 08, 2026" } }, 0, 0, nullptr },
+        { { { "a.doc", false, "Repaired" }, { "c.doc", false, "Failed" }, { "d.doc", false, "Repairing" } },
+          5, 6, "Reparing....    C:\\docs\\d.doc" },
+        { { { "a.doc", true, "Repaired" }, { "c.doc", false, "Failed" }, { "d.doc", true, "Repaired" } }, 0, 0,
+          nullptr },
+        { { { "a.doc", false, "Saved" }, { "d.doc", false, "Saving" } }, 3, 4, "Saving....    C:\\docs\\d.doc" },
+        { { { "a.doc", false, "Saved" }, { "d.doc", false, "Saved" } }, 0, 0, nullptr },
+    };
+    CListCtrl* lists[] = { &View().m_listSource, &View().m_listRepaired, &View().m_listRepaired,
+                           &View().m_listSaved, &View().m_listSaved };
     for (int nStage : { 0, 1, 2, 3, 4 }) {
+        const StageCapture& capture = stages[nStage];
+        EmptyAllLists(View());
+        // Every guard passes: the source and the repaired list have a tick.
+        AddRow(View().m_listSource, "a.doc", "C:\\docs\\a.doc", true);
+        AddRow(View().m_listRepaired, "a.doc", "C:\\docs\\a.doc", true);
         View().SetStage(nStage);
-        if (nStage == 1 || nStage == 3) {
-            View().m_progress.SetRange(0, 4);
-            View().m_progress.SetPos(nStage == 1 ? 1 : 3);
-            View().DrawStatusLine(nStage == 1 ? "Reparing....    C:\\docs\\c.doc" : "Saving....    C:\\docs\\a.doc");
+        ASSERT_EQ(View().m_nStage, nStage);
+        CListCtrl& list = *lists[nStage];
+        list.DeleteAllItems();
+        for (const CaptureRow& row : capture.rows)
+            AddRow(list, row.name, (std::string("C:\\docs\\") + row.name).c_str(), row.bTicked, row.column3);
+        if (capture.statusLine) {
+            View().m_progress.SetRange(0, (short)capture.nUpper);
+            View().m_progress.SetPos(capture.nPos);
         }
         ::RedrawWindow(m_hFrame, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
         PumpMessages(50);
-        if (nStage == 1 || nStage == 3)
-            View().DrawStatusLine(nStage == 1 ? "Reparing....    C:\\docs\\c.doc" : "Saving....    C:\\docs\\a.doc");
+        // After the repaint, which wipes the status line.
+        if (capture.statusLine)
+            View().DrawStatusLine(capture.statusLine);
         CapturedImage image;
         ASSERT_TRUE(CaptureWindow(m_hFrame, false, image));
         const std::string strPath = CaptureFolder() + "/stage" + std::to_string(nStage) + ".bmp";
