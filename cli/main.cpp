@@ -18,10 +18,11 @@ const int EXIT_USAGE = 2;
 const char kUsageLine[] = "Usage: salvadoc-repair [--classic | --check] [OPTION]... FILE...\n";
 
 // The release's version comes from the build (SALVADOC_RELEASE_VERSION in
-// the top CMakeLists.txt); the text is laid out as the GNU tools lay out
-// theirs, so that help2man makes the man page from it.
+// the top CMakeLists.txt), the notice is the About box's; the text is laid
+// out as the GNU tools lay out theirs, so that help2man makes the man page
+// from it.
 const char kVersionText[] = "salvadoc-repair (Salvadoc) " SALVADOC_RELEASE_VERSION "\n"
-                            "Copyright (C) Kelvaro\n"
+                            "Copyright (C) 2026 Kelvaro Software\n"
                             "All rights reserved.\n";
 
 #ifdef _WIN32

@@ -224,7 +224,7 @@ class CommandLine(ToolTestCase):
                 self.assertEqual(0, r.returncode, r.stderr)
                 lines = r.stdout.splitlines()
                 self.assertEqual("salvadoc-repair (Salvadoc) %s" % cs.release_version(), lines[0])
-                self.assertEqual("Copyright (C) Kelvaro", lines[1])
+                self.assertEqual("Copyright (C) 2026 Kelvaro Software", lines[1])
                 self.assertEqual("", r.stderr)
         self.assertEqual(2, self.run_tool("--bogus", "--version").returncode)
 

@@ -172,7 +172,7 @@ class CommandLine(ToolTestCase):
     def test_version(self):
         r = self.run_tool("--version")
         self.assertEqual(0, r.returncode, r.stderr)
-        self.assertEqual(["salvadoc-repair (Salvadoc) %s" % cs.release_version(), "Copyright (C) Kelvaro"],
+        self.assertEqual(["salvadoc-repair (Salvadoc) %s" % cs.release_version(), "Copyright (C) 2026 Kelvaro Software"],
                          r.stdout.splitlines()[:2])
         self.assertEqual("", r.stderr)
 
