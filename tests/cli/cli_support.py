@@ -4,12 +4,14 @@ from the command line, running the tool, and reading header fields.
 Every test module is started as
 
     /usr/bin/python3 MODULE.py TOOL FIXTURE_DIR [--corpus PROGRAM] [--wine RUNNER LAUNCHER]
-                               [unittest arguments...]
+                               [--cpack CPACK CONFIG] [unittest arguments...]
 
 where PROGRAM is salvadoc-corpus, for the tests that use the damage corpus.
 With --wine, TOOL is salvadoc-repair.exe, run under Wine by RUNNER (the
 build's scripts/wine-run) through LAUNCHER (with-temp-folder.exe), which
-gives it the test's temporary folder as TMP and TEMP.
+gives it the test's temporary folder as TMP and TEMP. With --cpack, CPACK
+is the build's cpack and CONFIG its CPackConfig.cmake, which make the
+Debian package.
 """
 import json
 import os
@@ -36,6 +38,7 @@ SOURCE_ROOT = None   # the project folder, two above tests/fixtures
 SAMPLE = None   # samples/damaged.doc
 CORPUS = None   # salvadoc-corpus, when given
 WINE = None     # (RUNNER, LAUNCHER) when TOOL is the Windows program
+CPACK = None    # (CPACK, CONFIG), when given
 
 FREESECT = 0xFFFFFFFF
 ENDOFCHAIN = 0xFFFFFFFE
@@ -64,10 +67,10 @@ def set32(header, offset, value):
 
 def main():
     """Takes the tool and fixture paths off the command line, then runs unittest."""
-    global TOOL, FIXTURES, SOURCE_ROOT, SAMPLE, CORPUS, WINE
+    global TOOL, FIXTURES, SOURCE_ROOT, SAMPLE, CORPUS, WINE, CPACK
     if len(sys.argv) < 3:
-        sys.exit("usage: %s TOOL FIXTURE_DIR [--corpus PROGRAM] [--wine RUNNER LAUNCHER] [unittest arguments]"
-                 % sys.argv[0])
+        sys.exit("usage: %s TOOL FIXTURE_DIR [--corpus PROGRAM] [--wine RUNNER LAUNCHER] [--cpack CPACK CONFIG]"
+                 " [unittest arguments]" % sys.argv[0])
     TOOL = os.path.abspath(sys.argv[1])
     FIXTURES = os.path.abspath(sys.argv[2])
     SOURCE_ROOT = os.path.dirname(os.path.dirname(FIXTURES))
@@ -79,8 +82,11 @@ def main():
     if rest[:1] == ["--wine"] and len(rest) > 2:
         WINE = (os.path.abspath(rest[1]), os.path.abspath(rest[2]))
         rest = rest[3:]
+    if rest[:1] == ["--cpack"] and len(rest) > 2:
+        CPACK = (os.path.abspath(rest[1]), os.path.abspath(rest[2]))
+        rest = rest[3:]
     # Programs of this machine must be executable; Windows programs, only there.
-    native = ([WINE[0]] if WINE else [TOOL]) + ([CORPUS] if CORPUS else [])
+    native = ([WINE[0]] if WINE else [TOOL]) + ([CORPUS] if CORPUS else []) + ([CPACK[0]] if CPACK else [])
     windows = [TOOL, WINE[1]] if WINE else []
     for program in native + windows:
         if not os.path.isfile(program) or (program in native and not os.access(program, os.X_OK)):
