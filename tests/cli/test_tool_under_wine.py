@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -134,6 +135,23 @@ class InputAndOutputs(ToolTestCase):
                          r.stdout.splitlines())
         self.assertEqual(inputs, {path: cs.read_bytes(path) for path in inputs})
 
+    def test_names_that_differ_in_case_only_are_the_same_file(self):
+        # Windows names ignore case: b\X.DOC's output is a\x.doc's, made
+        # earlier in the run, and A\X.doc with an empty suffix is the input.
+        first = self.copy_fixture("letter.doc", "x.doc", folder="a")
+        self.copy_fixture("report.doc", "X.DOC", folder="b")
+        os.mkdir(self.path("o"))
+        r = self.run_tool("--force", "--out", "o", "a\\x.doc", "b\\X.DOC")
+        self.assertEqual(1, r.returncode)
+        self.assertEqual(["o\\x_repaired.doc: Repaired",
+                          "b\\X.DOC: failed: output would replace the repair of a\\x.doc made earlier in this run "
+                          "(o\\X_repaired.doc)"], r.stdout.splitlines())
+        self.assertEqual(cs.read_bytes(first)[512:], cs.read_bytes(self.path("o", "x_repaired.doc"))[512:])
+        before = cs.read_bytes(first)
+        r = self.run_tool("--force", "--suffix", "", "--out", "A", "a\\X.doc")
+        self.assertEqual("a\\X.doc: failed: output would replace the input (A\\X.doc)\n", r.stdout)
+        self.assertEqual(before, cs.read_bytes(first))
+
 
 class CommandLine(ToolTestCase):
     def test_exit_status(self):
@@ -222,6 +240,21 @@ class Folders(ToolTestCase):
                 self.assertTrue(r.stderr.startswith("salvadoc-repair: cannot write into the output folder '%s': " % out),
                                 r.stderr)
         self.assertEqual(["a-file", "in", "tmp"], sorted(os.listdir(self.work)))
+
+    def test_a_temporary_folder_on_another_file_system(self):
+        # The move becomes a copy: the output is made, refused, replaced.
+        shm = "/dev/shm"
+        if not os.path.isdir(shm) or os.stat(shm).st_dev == os.stat(self.work).st_dev:
+            self.skipTest("no second file system for TMP")
+        other = tempfile.mkdtemp(prefix="salvadoc-cli-test-", dir=shm)
+        self.addCleanup(shutil.rmtree, other, True)
+        source = self.copy_fixture("picture.doc")
+        for args, rc in (([], 0), ([], 1), (["--force"], 0)):
+            r = self.run_tool(*args, cs.winpath(source), tmpdir=other)
+            self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
+            self.assertEqual([], os.listdir(other))
+        self.assertEqual(cs.read_bytes(source)[512:], cs.read_bytes(self.path("picture_repaired.doc"))[512:])
+        self.assertEqual(["in", "picture_repaired.doc", "tmp"], sorted(os.listdir(self.work)))
 
     def test_nothing_is_left_in_the_temporary_folder(self):
         # A repair, a result that does not open, a refusal after the input
