@@ -289,6 +289,12 @@ class ToolTestCase(unittest.TestCase):
             time.sleep(0.01)
         self.fail("no copy appeared in TMPDIR")
 
+    def copy_sample(self):
+        """samples/damaged.doc in the test's folder, as the README's examples use it."""
+        os.makedirs(self.path("samples"), exist_ok=True)
+        shutil.copyfile(SAMPLE, self.path("samples", "damaged.doc"))
+        return self.path("samples", "damaged.doc")
+
     def copy_fixture(self, name, as_name=None, folder="in"):
         os.makedirs(self.path(folder), exist_ok=True)
         target = self.path(folder, as_name or name)

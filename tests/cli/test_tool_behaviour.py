@@ -242,8 +242,7 @@ class ReadmeExamples(ToolTestCase):
     def test_the_readme_examples_print_what_it_shows(self):
         examples = cs.readme_examples()
         self.assertGreaterEqual(len(examples), 2, "the README shows --explain and --check")
-        os.mkdir(self.path("samples"))
-        shutil.copyfile(cs.SAMPLE, self.path("samples", "damaged.doc"))
+        self.copy_sample()
         for args, printed in examples:
             with self.subTest(args=args):
                 r = self.run_tool(*args)

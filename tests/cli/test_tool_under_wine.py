@@ -32,8 +32,7 @@ class ReadmeExamples(ToolTestCase):
     def test_the_readme_examples_print_what_it_shows(self):
         examples = cs.readme_examples()
         self.assertGreaterEqual(len(examples), 2, "the README shows --explain and --check")
-        os.mkdir(self.path("samples"))
-        shutil.copyfile(cs.SAMPLE, self.path("samples", "damaged.doc"))
+        self.copy_sample()
         missing = ": failed: cannot open (No such file or directory)"
         for args, printed in examples:
             with self.subTest(args=args):
@@ -156,8 +155,7 @@ class InputAndOutputs(ToolTestCase):
 class CommandLine(ToolTestCase):
     def test_exit_status(self):
         good = cs.winpath(self.copy_fixture("letter.doc"))
-        os.mkdir(self.path("samples"))
-        shutil.copyfile(cs.SAMPLE, self.path("samples", "damaged.doc"))
+        self.copy_sample()
         cases = [
             (["--out", "o1", good], 0),
             (["--out", "o2", good, "missing.doc"], 1),
