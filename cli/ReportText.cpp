@@ -69,6 +69,16 @@ void CReportWriter::Line(const CString& text)
         NoteError();
 }
 
+void CReportWriter::Text(const char* pszText)
+{
+    // The error number is taken at the write that failed: an unbuffered
+    // stream (a device on Windows) fails here, and a later flush of the
+    // failed stream no longer says why.
+    errno = 0;
+    if (fputs(pszText, stdout) == EOF)
+        NoteError();
+}
+
 void CReportWriter::EndFile()
 {
     errno = 0;

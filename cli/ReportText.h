@@ -20,6 +20,8 @@ class CReportWriter {
 public:
     // One line of the report, escaped, and its newline.
     void Line(const CString& text);
+    // Text written as it is, unescaped: the help and the version.
+    void Text(const char* pszText);
     // Sends what the file's lines left in the buffer.
     void EndFile();
     // Sends the rest and closes standard output. FALSE when any write

@@ -13,24 +13,33 @@ const int EXIT_ALL_REPAIRED = 0;
 const int EXIT_SOME_FAILED = 1;
 const int EXIT_USAGE = 2;
 
-const char kUsageLine[] = "usage: salvadoc-repair [--classic | --check] [--suffix TEXT] [--out DIR] [--force]\n"
-                          "                       [--explain] FILE...\n";
+// One line in the GNU form, so that help2man takes it for the man page's
+// synopsis; the options follow in the help.
+const char kUsageLine[] = "Usage: salvadoc-repair [--classic | --check] [OPTION]... FILE...\n";
+
+// The release's version comes from the build (SALVADOC_RELEASE_VERSION in
+// the top CMakeLists.txt), the notice is the About box's; the text is laid
+// out as the GNU tools lay out theirs, so that help2man makes the man page
+// from it.
+const char kVersionText[] = "salvadoc-repair (Salvadoc) " SALVADOC_RELEASE_VERSION "\n"
+                            "Copyright (C) 2026 Kelvaro Software\n"
+                            "All rights reserved.\n";
 
 #ifdef _WIN32
 const char kBackslashNote[] = "";
-const char kTempFolder[] = "TMP or TEMP";   // GetTempPath's first choices
+const char kTempFolder[] = "the Windows temporary folder (TMP or TEMP)";
 #else
 const char kBackslashNote[] = "; a backslash is written \\\\";
-const char kTempFolder[] = "TMPDIR, else /tmp";
+const char kTempFolder[] = "the temporary folder (TMPDIR, else /tmp)";
 #endif
 
-void PrintUsage(FILE* out)
+void PrintUsage(CReportWriter& out)
 {
-    fputs(kUsageLine, out);
-    fprintf(out,
+    CString text;
+    text.Format("%s"
             "\n"
             "Repairs the compound-file header of each damaged Word .doc FILE. Each FILE\n"
-            "is copied into the temporary folder (%s); the copy's header\n"
+            "is copied into %s; the copy's header\n"
             "is rebuilt from the file's own structure (its allocation tables, directory\n"
             "and mini stream, found by their content) and the copy is moved to DIR as\n"
             "the file name up to its last \".\", then the suffix, then \".doc\". When\n"
@@ -49,6 +58,7 @@ void PrintUsage(FILE* out)
             "                 and every header field that changed; with --check, every\n"
             "                 stream of a file that opens\n"
             "  --help         print this text\n"
+            "  --version      print the version\n"
             "\n"
             "Prints one line per file: the output path and \"Repaired\" when the result\n"
             "opens; the output path and what still stands in the way when it does not\n"
@@ -67,7 +77,8 @@ void PrintUsage(FILE* out)
             "Exit status: 0 when every file was repaired and opens (with --check:\n"
             "opens), 1 when any did not, when a folder could not be used or the\n"
             "report could not be written, 2 for a usage error.\n",
-            kTempFolder, DEFAULT_SUFFIX, kBackslashNote);
+            kUsageLine, kTempFolder, DEFAULT_SUFFIX, kBackslashNote);
+    out.Text(text);
 }
 
 // A message on standard error, escaped as the report is.
@@ -158,9 +169,13 @@ int main(int argc, char** argv)
         if (strcmp(arg, "--") == 0) {
             bOptionsEnd = true;
         } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-            PrintUsage(stdout);
             CReportWriter help;
+            PrintUsage(help);
             return FinishReport(help, EXIT_ALL_REPAIRED);
+        } else if (strcmp(arg, "--version") == 0) {
+            CReportWriter version;
+            version.Text(kVersionText);
+            return FinishReport(version, EXIT_ALL_REPAIRED);
         } else if (strcmp(arg, "--classic") == 0 || strcmp(arg, "--check") == 0) {
             const RepairMode mode = strcmp(arg, "--classic") == 0 ? RepairMode::Classic : RepairMode::Check;
             if (options.m_mode != RepairMode::Rebuild && options.m_mode != mode)

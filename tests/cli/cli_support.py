@@ -3,12 +3,20 @@ from the command line, running the tool, and reading header fields.
 
 Every test module is started as
 
-    /usr/bin/python3 MODULE.py TOOL FIXTURE_DIR [--corpus PROGRAM] [unittest arguments...]
+    /usr/bin/python3 MODULE.py TOOL FIXTURE_DIR [--corpus PROGRAM] [--wine RUNNER LAUNCHER]
+                               [--cpack CPACK CONFIG] [unittest arguments...]
 
 where PROGRAM is salvadoc-corpus, for the tests that use the damage corpus.
+With --wine, TOOL is salvadoc-repair.exe, run under Wine by RUNNER (the
+build's scripts/wine-run) through LAUNCHER (with-temp-folder.exe), which
+gives it the test's temporary folder as TMP and TEMP. With --cpack, CPACK
+is the build's cpack and CONFIG its CPackConfig.cmake, which make the
+Debian package.
 """
 import json
 import os
+import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -26,8 +34,11 @@ except ImportError:
 
 TOOL = None
 FIXTURES = None
-SAMPLE = None   # samples/damaged.doc, beside tests/fixtures
+SOURCE_ROOT = None   # the project folder, two above tests/fixtures
+SAMPLE = None   # samples/damaged.doc
 CORPUS = None   # salvadoc-corpus, when given
+WINE = None     # (RUNNER, LAUNCHER) when TOOL is the Windows program
+CPACK = None    # (CPACK, CONFIG), when given
 
 FREESECT = 0xFFFFFFFF
 ENDOFCHAIN = 0xFFFFFFFE
@@ -56,24 +67,70 @@ def set32(header, offset, value):
 
 def main():
     """Takes the tool and fixture paths off the command line, then runs unittest."""
-    global TOOL, FIXTURES, SAMPLE, CORPUS
+    global TOOL, FIXTURES, SOURCE_ROOT, SAMPLE, CORPUS, WINE, CPACK
     if len(sys.argv) < 3:
-        sys.exit("usage: %s TOOL FIXTURE_DIR [--corpus PROGRAM] [unittest arguments]" % sys.argv[0])
+        sys.exit("usage: %s TOOL FIXTURE_DIR [--corpus PROGRAM] [--wine RUNNER LAUNCHER] [--cpack CPACK CONFIG]"
+                 " [unittest arguments]" % sys.argv[0])
     TOOL = os.path.abspath(sys.argv[1])
     FIXTURES = os.path.abspath(sys.argv[2])
-    SAMPLE = os.path.join(FIXTURES, "..", "..", "samples", "damaged.doc")
+    SOURCE_ROOT = os.path.dirname(os.path.dirname(FIXTURES))
+    SAMPLE = os.path.join(SOURCE_ROOT, "samples", "damaged.doc")
     rest = sys.argv[3:]
     if rest[:1] == ["--corpus"] and len(rest) > 1:
         CORPUS = os.path.abspath(rest[1])
         rest = rest[2:]
-    for program in [TOOL] + ([CORPUS] if CORPUS else []):
-        if not os.access(program, os.X_OK):
+    if rest[:1] == ["--wine"] and len(rest) > 2:
+        WINE = (os.path.abspath(rest[1]), os.path.abspath(rest[2]))
+        rest = rest[3:]
+    if rest[:1] == ["--cpack"] and len(rest) > 2:
+        CPACK = (os.path.abspath(rest[1]), os.path.abspath(rest[2]))
+        rest = rest[3:]
+    # Programs of this machine must be executable; Windows programs, only there.
+    native = ([WINE[0]] if WINE else [TOOL]) + ([CORPUS] if CORPUS else []) + ([CPACK[0]] if CPACK else [])
+    windows = [TOOL, WINE[1]] if WINE else []
+    for program in native + windows:
+        if not os.path.isfile(program) or (program in native and not os.access(program, os.X_OK)):
             sys.exit("not a program: %s" % program)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
 def fixture(name):
     return os.path.join(FIXTURES, name)
+
+
+def winpath(path):
+    """A path of this machine as a Windows program under Wine names it:
+    Wine maps the root of the file system to drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def release_version():
+    """The release's version, as the top CMakeLists.txt names it."""
+    with open(os.path.join(SOURCE_ROOT, "CMakeLists.txt"), encoding="utf-8") as f:
+        found = re.search(r"^set\(SALVADOC_RELEASE_VERSION ([0-9.]+)\)", f.read(), re.M)
+    if not found:
+        raise RuntimeError("CMakeLists.txt names no SALVADOC_RELEASE_VERSION")
+    return found.group(1)
+
+
+def readme_examples():
+    """The tool's examples in README.md, in order: for each indented
+    "$ salvadoc-repair ..." line, its arguments and the lines printed
+    below it. They run one after the other in a folder holding
+    samples/damaged.doc."""
+    with open(os.path.join(SOURCE_ROOT, "README.md"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    prompt = "    $ salvadoc-repair "
+    examples = []
+    for i, line in enumerate(lines):
+        if line.startswith(prompt):
+            printed = []
+            for below in lines[i + 1:]:
+                if not below.startswith("    ") or below.startswith("    $ "):
+                    break
+                printed.append(below[4:])
+            examples.append((shlex.split(line[len(prompt):]), printed))
+    return examples
 
 
 def read_bytes(path):
@@ -187,12 +244,28 @@ class ToolTestCase(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.work, *parts)
 
-    def run_tool(self, *args, cwd=None, tmpdir=None, preexec_fn=None, timeout=120):
+    def run_tool(self, *args, cwd=None, tmpdir=None, preexec_fn=None, timeout=120, stdout=None):
+        """The tool's run, its output text in stdout and stderr (stdout
+        None when it was written to the given file). TMPDIR, or under Wine
+        TMP and TEMP, name tmpdir or the test's own temporary folder."""
         env = dict(os.environ)
-        env["TMPDIR"] = tmpdir or self.tmpdir
-        return subprocess.run([TOOL] + list(args), cwd=cwd or self.work, env=env,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                              timeout=timeout, preexec_fn=preexec_fn)
+        if not WINE:
+            env["TMPDIR"] = tmpdir or self.tmpdir
+            return subprocess.run([TOOL] + list(args), cwd=cwd or self.work, env=env,
+                                  stdout=stdout or subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  timeout=timeout, preexec_fn=preexec_fn)
+        # Output into files, not pipes: Wine's own services, should a run
+        # start them, keep the handles they inherit open long after the run.
+        env["WINEDEBUG"] = "-all"
+        command = [WINE[0], WINE[1], winpath(tmpdir or self.tmpdir), winpath(TOOL)] + list(args)
+        with tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as out, \
+                tempfile.TemporaryFile("w+", encoding="utf-8", errors="replace") as err:
+            r = subprocess.run(command, cwd=cwd or self.work, env=env, stdin=subprocess.DEVNULL,
+                               stdout=stdout or out, stderr=err, timeout=timeout, preexec_fn=preexec_fn)
+            out.seek(0)
+            err.seek(0)
+            # Read back in text mode: a Windows program's CR LF lines end in "\n".
+            return subprocess.CompletedProcess(command, r.returncode, None if stdout else out.read(), err.read())
 
     def start_held_in_copy(self, *args, preexec_fn=None):
         """Starts the tool under strace, which holds it for a few seconds
@@ -215,6 +288,12 @@ class ToolTestCase(unittest.TestCase):
                 return tracer, tool[0]
             time.sleep(0.01)
         self.fail("no copy appeared in TMPDIR")
+
+    def copy_sample(self):
+        """samples/damaged.doc in the test's folder, as the README's examples use it."""
+        os.makedirs(self.path("samples"), exist_ok=True)
+        shutil.copyfile(SAMPLE, self.path("samples", "damaged.doc"))
+        return self.path("samples", "damaged.doc")
 
     def copy_fixture(self, name, as_name=None, folder="in"):
         os.makedirs(self.path(folder), exist_ok=True)

@@ -169,7 +169,7 @@ class Signals(ToolTestCase):
 class Report(ToolTestCase):
     def test_a_report_that_cannot_be_written_fails_the_run(self):
         good = self.copy_fixture("letter.doc")
-        for args in (["--check", good], ["--out", self.work, good], ["--help"]):
+        for args in (["--check", good], ["--out", self.work, good], ["--help"], ["--version"]):
             with self.subTest(args=args):
                 with open("/dev/full", "w") as full:
                     r = subprocess.run([cs.TOOL] + args, stdout=full, stderr=subprocess.PIPE, text=True,

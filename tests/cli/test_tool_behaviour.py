@@ -202,18 +202,31 @@ class CommandLine(ToolTestCase):
                 self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
                 if rc == 2:
                     self.assertEqual("", r.stdout)
-                    self.assertIn("usage: salvadoc-repair", r.stderr)
+                    self.assertIn("Usage: salvadoc-repair", r.stderr)
 
     def test_help(self):
         r = self.run_tool("--help")
         self.assertEqual(0, r.returncode)
-        self.assertTrue(r.stdout.startswith("usage: salvadoc-repair [--classic | --check] [--suffix TEXT] "
-                                            "[--out DIR] [--force]\n"
-                                            "                       [--explain] FILE..."), r.stdout)
-        for option in ("--classic", "--check", "--explain", "Repaired", "does not open"):
+        # The GNU form of the first line, which help2man reads as the synopsis.
+        self.assertTrue(r.stdout.startswith("Usage: salvadoc-repair [--classic | --check] [OPTION]... FILE...\n"),
+                        r.stdout)
+        for option in ("--classic", "--check", "--suffix TEXT", "--out DIR", "--force", "--explain", "--help",
+                       "--version", "Repaired", "does not open", "TMPDIR"):
             self.assertIn(option, r.stdout)
         self.assertIn('"_repaired"', r.stdout)
         self.assertEqual("", r.stderr)
+
+    def test_version(self):
+        # In the GNU form: name, package and version, then the copyright.
+        for args in (["--version"], [self.path("missing.doc"), "--version"]):
+            with self.subTest(args=args):
+                r = self.run_tool(*args)
+                self.assertEqual(0, r.returncode, r.stderr)
+                lines = r.stdout.splitlines()
+                self.assertEqual("salvadoc-repair (Salvadoc) %s" % cs.release_version(), lines[0])
+                self.assertEqual("Copyright (C) 2026 Kelvaro Software", lines[1])
+                self.assertEqual("", r.stderr)
+        self.assertEqual(2, self.run_tool("--bogus", "--version").returncode)
 
     def test_options_after_files_and_double_dash(self):
         source = self.copy_fixture("letter.doc", "-dash.doc")
@@ -223,6 +236,19 @@ class CommandLine(ToolTestCase):
         self.assertEqual(0, r.returncode, r.stdout + r.stderr)
         self.assertEqual(["-dash_x.doc", "-dash_y.doc"],
                          sorted(n for n in os.listdir(self.work) if n.endswith(".doc")))
+
+
+class ReadmeExamples(ToolTestCase):
+    def test_the_readme_examples_print_what_it_shows(self):
+        examples = cs.readme_examples()
+        self.assertGreaterEqual(len(examples), 2, "the README shows --explain and --check")
+        self.copy_sample()
+        for args, printed in examples:
+            with self.subTest(args=args):
+                r = self.run_tool(*args)
+                self.assertEqual(printed, r.stdout.splitlines(), r.stderr)
+                self.assertEqual(1 if any("failed" in line or "not open" in line for line in printed) else 0,
+                                 r.returncode)
 
 
 class Modes(ToolTestCase):
