@@ -3,7 +3,8 @@
 # Quick when all is there already; uses sudo only when not root.
 set -e
 packages=(cmake g++ make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
-          googletest python3-olefile fonts-liberation fonts-dejavu-core strace)
+          googletest python3-olefile fonts-liberation fonts-dejavu-core strace
+          nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
