@@ -20,10 +20,38 @@ namespace {
 
 const UINT kHandleTimeoutMs = 30000;
 
+struct Search {
+    const char* pszTitle;
+    bool bVisibleOnly;
+    HWND hFound;
+};
+
+BOOL CALLBACK MatchTitle(HWND hWnd, LPARAM lParam)
+{
+    Search& search = *reinterpret_cast<Search*>(lParam);
+    char szTitle[512];
+    if (search.bVisibleOnly && !IsWindowVisible(hWnd))
+        return TRUE;
+    if (GetWindowTextA(hWnd, szTitle, sizeof szTitle) && !std::strcmp(szTitle, search.pszTitle)) {
+        search.hFound = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A top-level window with the title. A program may keep hidden windows of
+// the same title beside the one the user sees (a setup program does), so
+// all of them are looked at, not only the first.
+HWND FindTitled(const char* pszTitle, bool bVisibleOnly)
+{
+    Search search = {pszTitle, bVisibleOnly, nullptr};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.hFound;
+}
+
 HWND FindVisible(const char* pszTitle)
 {
-    HWND hWnd = FindWindowA(nullptr, pszTitle);
-    return hWnd && IsWindowVisible(hWnd) ? hWnd : nullptr;
+    return FindTitled(pszTitle, true);
 }
 
 // Polls every 100 ms for up to nSeconds; true once done() holds.
@@ -77,7 +105,7 @@ int main(int argc, char** argv)
             }
         } else if (!std::strcmp(pszStep, "--gone") && bHasValue) {
             const int nSeconds = std::atoi(argv[++i]);
-            if (!WaitFor(nSeconds, [&] { return FindWindowA(nullptr, pszTitle) == nullptr; })) {
+            if (!WaitFor(nSeconds, [&] { return FindTitled(pszTitle, false) == nullptr; })) {
                 std::fprintf(stderr, "salvadoc_window_driver: window \"%s\" still there after %d s\n", pszTitle, nSeconds);
                 return 1;
             }
