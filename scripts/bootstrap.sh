@@ -5,10 +5,10 @@ set -e
 packages=(cmake g++ make g++-mingw-w64-i686 wine wine32:i386 xvfb xauth
           googletest python3-olefile fonts-liberation fonts-dejavu-core strace
           fp-utils libchm-bin   # chmcmd builds help.chm; libchm-bin reads it back in a test
-          help2man dpkg-dev man-db)   # the Debian package of salvadoc-repair and its man page
+          help2man dpkg-dev man-db   # the Debian package of salvadoc-repair and its man page
+          nsis                       # makensis builds the setup program
+          clang libclang-rt-14-dev)  # the fuzz build: libFuzzer and the sanitizers' runtimes
 missing=()
-# The fuzz build: clang, and libFuzzer's and the sanitizers' runtimes.
-packages+=(clang libclang-rt-14-dev)
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
