@@ -77,9 +77,21 @@ class WineSession:
 
     def run(self, *args, timeout=120, cwd=None):
         """Runs a Windows program (a host path or a Windows path) and waits
-        for it; returns the CompletedProcess, output as text."""
-        return subprocess.run(["wine"] + list(args), env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=timeout, text=True, errors="replace")
+        for it; returns the CompletedProcess, output as text.
+
+        The output is caught in files, not pipes: a process the program
+        starts may outlive it with the output inherited (Wine's desktop
+        process starts with the first program that needs the desktop, which
+        under load may be this one), and a pipe it holds would keep the
+        reader waiting for an end of file after the program has ended."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(["wine"] + list(args), env=self.env, cwd=cwd, stdin=subprocess.DEVNULL,
+                                    stdout=out, stderr=err, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(result.args, result.returncode,
+                                               out.read().decode("utf-8", "replace"),
+                                               err.read().decode("utf-8", "replace"))
 
     def start(self, *args, cwd=None):
         """Starts a Windows program without waiting; returns the Popen."""
