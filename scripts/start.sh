@@ -11,6 +11,10 @@ title="Kelvaro Salvadoc Version 5.0.1"
 exe=$top/build/win32/app/Salvadoc.exe
 capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
 capture=$top/build/start-capture.bmp
+# Help opens help.chm in the current folder; the program starts where the
+# build puts the help file, as the installed program's shortcut starts it
+# beside its own.
+help_folder=$top/build/win32/help
 
 # Inside the virtual display: start, capture, close.
 if [ "${1:-}" = "--capture" ]; then
@@ -19,7 +23,7 @@ if [ "${1:-}" = "--capture" ]; then
   export WINEDLLOVERRIDES="mscoree,mshtml,winebrowser.exe="
   rm -f "$capture"
   log=$top/build/start-capture.log
-  scripts/wine-run "$exe" >"$log" 2>&1 &
+  (cd "$help_folder" && exec "$top/scripts/wine-run" "$exe") >"$log" 2>&1 &
   pid=$!
   status=0
   # Wine's drive Z: is the Unix root. Wine's own chatter (and that of its
@@ -39,7 +43,7 @@ fi
 
 scripts/bootstrap.sh
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j 2 --target Salvadoc salvadoc_capture
+cmake --build --preset win32 -j 2 --target Salvadoc salvadoc_help salvadoc_capture
 scripts/wine-prefix
 scripts/first-settings
 # Wine's processes of that step end before the window's session starts, so
@@ -48,7 +52,8 @@ WINEPREFIX=$top/build/wineprefix wineserver -w || true
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."
-  exec scripts/wine-run "$exe"
+  cd "$help_folder"
+  exec "$top/scripts/wine-run" "$exe"
 fi
 
 echo "There is no display (DISPLAY is not set): starting a virtual one to open Salvadoc in."
