@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds every build and runs every test: the native
-# tests, the same under the sanitizers, and the Windows tests under Wine in
-# a virtual display. Exits non-zero when anything fails.
+# Sets up the machine, builds every build and the release and runs every
+# test: the native tests, the same under the sanitizers, the fuzz targets,
+# and the Windows tests under Wine in a virtual display. Exits non-zero when
+# anything fails.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/bootstrap.sh || exit 1
 scripts/build.sh native native-asan win32 || exit 1
 status=0
+# The release from the same builds: every artefact in build/release/.
+scripts/release.sh || status=1
 ctest --preset native -j "$(nproc)" || status=1
 ctest --preset native-asan -j "$(nproc)" || status=1
 # The fuzz targets, about 20 s each, from their seed corpus.
