@@ -289,6 +289,20 @@ class ToolTestCase(unittest.TestCase):
             time.sleep(0.01)
         self.fail("no copy appeared in TMPDIR")
 
+    def assert_exit_statuses(self, cases):
+        """Runs the tool on each (arguments, exit status) case, the output
+        folders o1, o2 and o3 in place; a usage error (2) prints the usage
+        on standard error and nothing on standard output."""
+        for args, rc in cases:
+            for d in ("o1", "o2", "o3"):
+                os.makedirs(self.path(d), exist_ok=True)
+            with self.subTest(args=args):
+                r = self.run_tool(*args)
+                self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
+                if rc == 2:
+                    self.assertEqual("", r.stdout)
+                    self.assertIn("Usage: salvadoc-repair", r.stderr)
+
     def copy_sample(self):
         """samples/damaged.doc in the test's folder, as the README's examples use it."""
         os.makedirs(self.path("samples"), exist_ok=True)

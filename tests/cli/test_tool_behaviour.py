@@ -194,15 +194,7 @@ class CommandLine(ToolTestCase):
             (["--check", good], 0),
             (["--check", good, self.path("missing.doc")], 1),
         ]
-        for args, rc in cases:
-            for d in ("o1", "o2", "o3"):
-                os.makedirs(self.path(d), exist_ok=True)
-            with self.subTest(args=args):
-                r = self.run_tool(*args)
-                self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
-                if rc == 2:
-                    self.assertEqual("", r.stdout)
-                    self.assertIn("Usage: salvadoc-repair", r.stderr)
+        self.assert_exit_statuses(cases)
 
     def test_help(self):
         r = self.run_tool("--help")

@@ -167,15 +167,7 @@ class CommandLine(ToolTestCase):
             (["--out"], 2),
             (["--check", "--classic", good], 2),
         ]
-        for args, rc in cases:
-            for d in ("o1", "o2", "o3"):
-                os.makedirs(self.path(d), exist_ok=True)
-            with self.subTest(args=args):
-                r = self.run_tool(*args)
-                self.assertEqual(rc, r.returncode, r.stdout + r.stderr)
-                if rc == 2:
-                    self.assertEqual("", r.stdout)
-                    self.assertIn("Usage: salvadoc-repair", r.stderr)
+        self.assert_exit_statuses(cases)
 
     def test_what_is_not_a_file_is_refused_without_being_read(self):
         good = cs.winpath(self.copy_fixture("letter.doc"))

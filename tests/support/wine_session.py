@@ -118,18 +118,17 @@ class WineSession:
     # Paths
 
     def unix_path(self, windows_path):
-        result = self.run("winepath", "-u", windows_path)
-        path = result.stdout.strip()
-        if result.returncode != 0 or not path:
-            raise WineError("winepath -u %s: %s" % (windows_path, result.stderr.strip()))
-        return path
+        return self._winepath("-u", windows_path)
 
     def windows_path(self, unix_path):
-        result = self.run("winepath", "-w", unix_path)
-        path = result.stdout.strip()
-        if result.returncode != 0 or not path:
-            raise WineError("winepath -w %s: %s" % (unix_path, result.stderr.strip()))
-        return path
+        return self._winepath("-w", unix_path)
+
+    def _winepath(self, direction, path):
+        result = self.run("winepath", direction, path)
+        converted = result.stdout.strip()
+        if result.returncode != 0 or not converted:
+            raise WineError("winepath %s %s: %s" % (direction, path, result.stderr.strip()))
+        return converted
 
     # The registry
 
