@@ -289,6 +289,16 @@ class ToolTestCase(unittest.TestCase):
             time.sleep(0.01)
         self.fail("no copy appeared in TMPDIR")
 
+    def folder_on_another_file_system(self):
+        """A folder, removed after the test, on a file system other than the
+        test's (/dev/shm); the test is skipped where there is none."""
+        shm = "/dev/shm"
+        if not os.path.isdir(shm) or os.stat(shm).st_dev == os.stat(self.work).st_dev:
+            self.skipTest("no second file system for the temporary folder")
+        other = tempfile.mkdtemp(prefix="salvadoc-cli-test-", dir=shm)
+        self.addCleanup(shutil.rmtree, other, True)
+        return other
+
     def assert_exit_statuses(self, cases):
         """Runs the tool on each (arguments, exit status) case, the output
         folders o1, o2 and o3 in place; a usage error (2) prints the usage

@@ -4,10 +4,8 @@ status, refusing and replacing outputs, and keeping the input and the
 temporary folder clean."""
 import os
 import resource
-import shutil
 import signal
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -160,11 +158,7 @@ class TemporaryFolder(ToolTestCase):
         self.assertEqual([], os.listdir(self.path("out")))
 
     def test_move_across_file_systems(self):
-        shm = "/dev/shm"
-        if not os.path.isdir(shm) or os.stat(shm).st_dev == os.stat(self.work).st_dev:
-            self.skipTest("no second file system for TMPDIR")
-        other = tempfile.mkdtemp(prefix="salvadoc-cli-test-", dir=shm)
-        self.addCleanup(shutil.rmtree, other, True)
+        other = self.folder_on_another_file_system()
         source = self.copy_fixture("picture.doc")
         existing = self.path("picture_repaired.doc")
         for args, rc in ((["--out", self.work, source], 0),

@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -233,11 +232,7 @@ class Folders(ToolTestCase):
 
     def test_a_temporary_folder_on_another_file_system(self):
         # The move becomes a copy: the output is made, refused, replaced.
-        shm = "/dev/shm"
-        if not os.path.isdir(shm) or os.stat(shm).st_dev == os.stat(self.work).st_dev:
-            self.skipTest("no second file system for TMP")
-        other = tempfile.mkdtemp(prefix="salvadoc-cli-test-", dir=shm)
-        self.addCleanup(shutil.rmtree, other, True)
+        other = self.folder_on_another_file_system()
         source = self.copy_fixture("picture.doc")
         for args, rc in (([], 0), ([], 1), (["--force"], 0)):
             r = self.run_tool(*args, cs.winpath(source), tmpdir=other)
