@@ -299,6 +299,24 @@ class ToolTestCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, other, True)
         return other
 
+    def repair_sample_keeping_input(self, *options, name=lambda path: path):
+        """Repairs a copy of the damaged sample (given to the tool as
+        name(path), after the options), holds the input to its bytes and
+        time, and the output to a new header over the same sectors; returns
+        the output's bytes."""
+        source = self.path("damaged.doc")
+        write_bytes(source, read_bytes(SAMPLE))
+        before = read_bytes(source)
+        mtime = os.stat(source).st_mtime_ns
+        r = self.run_tool(*options, name(source))
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual(before, read_bytes(source))
+        self.assertEqual(mtime, os.stat(source).st_mtime_ns)
+        repaired = read_bytes(self.path("damaged_repaired.doc"))
+        self.assertNotEqual(before[:512], repaired[:512])
+        self.assertEqual(before[512:], repaired[512:], "only the header may change")
+        return repaired
+
     def assert_exit_statuses(self, cases):
         """Runs the tool on each (arguments, exit status) case, the output
         folders o1, o2 and o3 in place; a usage error (2) prints the usage

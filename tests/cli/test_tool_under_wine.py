@@ -90,17 +90,7 @@ class Naming(ToolTestCase):
 
 class InputAndOutputs(ToolTestCase):
     def test_input_is_unchanged_byte_for_byte(self):
-        source = self.path("damaged.doc")
-        cs.write_bytes(source, cs.read_bytes(cs.SAMPLE))
-        before = cs.read_bytes(source)
-        mtime = os.stat(source).st_mtime_ns
-        r = self.run_tool(cs.winpath(source))
-        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
-        self.assertEqual(before, cs.read_bytes(source))
-        self.assertEqual(mtime, os.stat(source).st_mtime_ns)
-        repaired = cs.read_bytes(self.path("damaged_repaired.doc"))
-        self.assertNotEqual(before[:512], repaired[:512])
-        self.assertEqual(before[512:], repaired[512:], "only the header may change")
+        repaired = self.repair_sample_keeping_input(name=cs.winpath)
         self.assertEqual(cs.streams_of(cs.read_bytes(cs.fixture("letter.doc"))), cs.streams_of(repaired))
 
     def test_existing_output_is_refused_and_force_replaces_it(self):
