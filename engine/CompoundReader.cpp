@@ -39,6 +39,22 @@ enum : uint32_t {
     OWNER_FIRST_STREAM
 };
 
+// The header's 16-bit fields that a version-3 file with 512-byte sectors
+// must hold exactly, with the value each must have as the refusal words it.
+struct CFixedField {
+    size_t nOffset;
+    uint32_t nExpected;
+    const char* pszName;
+    bool bHex;
+    const char* pszExpected;
+};
+const CFixedField kFixedFields[] = {
+    {OFS_BYTE_ORDER, BYTE_ORDER_LITTLE_ENDIAN, "byte order", true, "0xFFFE"},
+    {OFS_MAJOR_VERSION, MAJOR_VERSION_3, "major version", false, "3"},
+    {OFS_SECTOR_SHIFT, SECTOR_SHIFT_512, "sector shift", false, "9 (512-byte sectors)"},
+    {OFS_MINI_SECTOR_SHIFT, MINI_SECTOR_SHIFT_64, "mini sector shift", false, "6 (64-byte mini sectors)"},
+};
+
 // The first problem; thrown to end the reading at once.
 struct CReaderProblem {
     std::string strText;
@@ -208,18 +224,12 @@ private:
         }
         if (memcmp(m_header, SIGNATURE, sizeof SIGNATURE) != 0)
             Refuse("not a compound file (no signature)");
-        const uint32_t nByteOrder = GetLE16(m_header + OFS_BYTE_ORDER);
-        if (nByteOrder != BYTE_ORDER_LITTLE_ENDIAN)
-            Refuse("the header's byte order is " + Hex16(nByteOrder) + ", not 0xFFFE");
-        const uint32_t nMajor = GetLE16(m_header + OFS_MAJOR_VERSION);
-        if (nMajor != MAJOR_VERSION_3)
-            Refuse("the header's major version is " + Num(nMajor) + ", not 3");
-        const uint32_t nShift = GetLE16(m_header + OFS_SECTOR_SHIFT);
-        if (nShift != SECTOR_SHIFT_512)
-            Refuse("the header's sector shift is " + Num(nShift) + ", not 9 (512-byte sectors)");
-        const uint32_t nMiniShift = GetLE16(m_header + OFS_MINI_SECTOR_SHIFT);
-        if (nMiniShift != MINI_SECTOR_SHIFT_64)
-            Refuse("the header's mini sector shift is " + Num(nMiniShift) + ", not 6 (64-byte mini sectors)");
+        for (const CFixedField& field : kFixedFields) {
+            const uint32_t nValue = GetLE16(m_header + field.nOffset);
+            if (nValue != field.nExpected)
+                Refuse(std::string("the header's ") + field.pszName + " is " +
+                       (field.bHex ? Hex16(nValue) : Num(nValue)) + ", not " + field.pszExpected);
+        }
 
         // A partial last sector counts: readers pad it with zeros.
         const uint64_t nSectors = nLength <= (uint64_t)HEADER_SIZE ? 0 : CeilDiv(nLength - HEADER_SIZE, SECTOR_SIZE);
