@@ -9,6 +9,7 @@
 
 #include "CompoundFile.h"
 #include "SectorReader.h"
+#include "StructureEvidence.h"
 
 #include <algorithm>
 #include <cstring>
@@ -191,6 +192,7 @@ public:
         for (size_t i = 0; i < m_streams.size(); i++)
             CheckStream(i);
         CheckLastSector();
+        CheckOneSave();
         for (const StreamFound& s : m_streams)
             verdict.streams.push_back(s.stream);
     }
@@ -324,6 +326,12 @@ private:
             ReadFileSector(m_fatSectors[j], sector);
             for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++)
                 m_fat[j * FAT_ENTRIES_PER_SECTOR + e] = GetLE32(sector + 4 * e);
+            int nVotes = 0;
+            const int nVoted = VotedFatOrdinal(sector, m_nSectors, nVotes);
+            if (nVotes >= STRONG_ORDINAL_VOTES && (size_t)nVoted != j && m_nMisplacedFat == NO_MISPLACED_FAT) {
+                m_nMisplacedFat = j;
+                m_nMisplacedFatVoted = (uint32_t)nVoted;
+            }
         }
         // Sectors past the FAT's reach can hold no chain; the FAT's entries
         // for sectors past the file are never looked at.
@@ -628,6 +636,52 @@ private:
                    " of it");
     }
 
+    // The FAT, the DIFAT and the tree must tell the story of one save. A
+    // writer frees the structure of the save before and writes the new one
+    // elsewhere, so an older save's FAT or directory may lie in the file
+    // beside the live one; a header that mixes them can still open, with
+    // the wrong streams. Sound files of every writer we know pass: the
+    // marks FATSECT and DIFSECT name exactly the FAT and DIFAT sectors (a
+    // FAT may mark none of its own, as some writers leave it), every sector
+    // the FAT allocates belongs to a chain of the tree, and each FAT sector
+    // stands at the ordinal its contiguous chains show.
+    void CheckOneSave()
+    {
+        const size_t nCovered = m_owner.size();
+        const bool bFatMarksItself = std::any_of(m_fatSectors.begin(), m_fatSectors.end(), [&](uint32_t s) {
+            return s < nCovered && m_fat[s] == FATSECT;
+        });
+        for (size_t j = 0; j < m_fatSectors.size(); j++) {
+            const uint32_t s = m_fatSectors[j];
+            if (s >= nCovered)
+                continue;
+            if (m_fat[s] < MAX_SECTOR_COUNT)
+                Refuse("FAT sector " + Num(s) + " (ordinal " + Num(j) + ") is a link of a chain in the FAT (its entry is " +
+                       Num(m_fat[s]) + ")");
+            if (bFatMarksItself && m_fat[s] != FATSECT)
+                Refuse("the FAT marks its sectors FATSECT, but not sector " + Num(s) + " (ordinal " + Num(j) +
+                       "), which the DIFAT lists: the FAT is not of one save");
+        }
+        for (uint32_t s : m_difatSectors)
+            if (s < nCovered && m_fat[s] < MAX_SECTOR_COUNT)
+                Refuse("DIFAT sector " + Num(s) + " is a link of a chain in the FAT (its entry is " + Num(m_fat[s]) + ")");
+        for (size_t s = 0; s < nCovered; s++) {
+            const uint32_t v = m_fat[s];
+            const uint32_t nOwner = m_owner[s];
+            if (v == FATSECT && nOwner != OWNER_FAT && nOwner != OWNER_DIFAT)
+                Refuse("the FAT marks sector " + Num(s) + " FATSECT, but the DIFAT does not list it: the FAT is not of one save");
+            if (v == DIFSECT && nOwner != OWNER_DIFAT)
+                Refuse("the FAT marks sector " + Num(s) + " DIFSECT, but the DIFAT chain does not hold it");
+            if (v != FREESECT && nOwner == OWNER_NONE)
+                Refuse("sector " + Num(s) + " is in use in the FAT, but no stream of the directory holds it: "
+                       "the FAT and the directory are not of one save");
+        }
+        if (m_nMisplacedFat != NO_MISPLACED_FAT)
+            Refuse("FAT sector " + Num(m_fatSectors[m_nMisplacedFat]) + " stands at ordinal " + Num(m_nMisplacedFat) +
+                   ", but its chains are those of ordinal " + Num(m_nMisplacedFatVoted) +
+                   ": the DIFAT lists the FAT out of order");
+    }
+
     CByteSource& m_source;
     const unsigned char* m_pGivenHeader;
     unsigned char m_header[HEADER_SIZE] = {};
@@ -638,6 +692,10 @@ private:
     std::vector<uint32_t> m_difatSectors;   // in chain order
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_owner;          // by sector, for the sectors the FAT covers
+    // The first FAT sector whose contiguous chains show another ordinal.
+    static const size_t NO_MISPLACED_FAT = (size_t)-1;
+    size_t m_nMisplacedFat = NO_MISPLACED_FAT;
+    uint32_t m_nMisplacedFatVoted = 0;
     ChainSpace m_fileSpace = {};
 
     std::vector<uint32_t> m_dirSectors;

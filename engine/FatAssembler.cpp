@@ -21,9 +21,6 @@ const size_t kMaxRootCandidates = 4096;
 const size_t kMaxDifatCandidates = 4096;
 const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
 
-// Contiguous chains this strong tell an ordinal on their own; fewer are
-// as likely a mini FAT's or a chance.
-const int kStrongVotes = 32;
 // The search for the ordinals no evidence settles: at most this many
 // ordinals from this many sectors, and this much work (assemblies judged
 // times the sectors each judgement walks) for all the searches of one
@@ -269,7 +266,7 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
             continue;
         if (m_markedOrdinal[c] >= 0)
             byMarks[(size_t)m_markedOrdinal[c]].push_back(c);
-        else if (fc.nVotes >= kStrongVotes && fc.nVotedOrdinal >= 0 && (uint32_t)fc.nVotedOrdinal < nNeeded)
+        else if (fc.nVotes >= STRONG_ORDINAL_VOTES && fc.nVotedOrdinal >= 0 && (uint32_t)fc.nVotedOrdinal < nNeeded)
             byOrdinal[(size_t)fc.nVotedOrdinal].push_back(c);
     }
     // The ordinals whose marks fall where they must are settled first, then

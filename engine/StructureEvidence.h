@@ -14,6 +14,10 @@ bool IsFatCandidate(const unsigned char* pSector, uint32_t nSectors);
 // Whether every entry is FREESECT.
 bool IsBlankFatSector(const unsigned char* pSector);
 
+// Contiguous chains this many strong tell a FAT sector's ordinal on their
+// own; fewer are as likely a mini FAT's, or chance.
+const int STRONG_ORDINAL_VOTES = 32;
+
 // The ordinal a FAT sector's contiguous chains show: entry i of the FAT
 // sector with ordinal k describes sector 128 k + i, and inside a chain of
 // consecutive sectors it holds 128 k + i + 1. The ordinal most entries

@@ -581,6 +581,50 @@ const DamageCase kDamages[] = {
          return "the file ends 412 bytes into sector " + std::to_string(img.SectorCount() - 1) +
                 ", which holds the directory chain";
      }},
+    // The FAT and the tree of two saves: what opens may still not be one
+    // save's file. The sectors after the image are zeros the FAT calls free.
+    {"free_sector_marked_fatsect", WordImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.SectorCount() + 1, FATSECT);
+         return "the FAT marks sector " + std::to_string(img.SectorCount() + 1) +
+                " FATSECT, but the DIFAT does not list it";
+     },
+     4},
+    {"free_sector_marked_difsect", WordImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.SectorCount(), DIFSECT);
+         return "the FAT marks sector " + std::to_string(img.SectorCount()) + " DIFSECT, but the DIFAT chain does not hold it";
+     },
+     4},
+    {"sector_in_use_that_no_stream_holds", WordImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.SectorCount() + 2, img.SectorCount() + 3);
+         SetFat(b, img, img.SectorCount() + 3, ENDOFCHAIN);
+         return "sector " + std::to_string(img.SectorCount() + 2) +
+                " is in use in the FAT, but no stream of the directory holds it";
+     },
+     4},
+    {"fat_sector_in_a_chain", WordImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.fatSectors[0], img.SectorCount());
+         SetFat(b, img, img.SectorCount(), ENDOFCHAIN);
+         return "FAT sector " + std::to_string(img.fatSectors[0]) + " (ordinal 0) is a link of a chain in the FAT";
+     },
+     1},
+    {"fat_marking_all_but_one_of_its_sectors", DifatImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.fatSectors[5], FREESECT);
+         return "the FAT marks its sectors FATSECT, but not sector " + std::to_string(img.fatSectors[5]) +
+                " (ordinal 5)";
+     }},
+    // Each chain still reaches every sector of its stream, in another order.
+    {"fat_sectors_listed_out_of_order", DifatImage,
+     [](Bytes& b, const CfbImage& img) {
+         SetDifatEntry(b, 23, img.fatSectors[29]);
+         SetDifatEntry(b, 29, img.fatSectors[23]);
+         return "FAT sector " + std::to_string(img.fatSectors[29]) +
+                " stands at ordinal 23, but its chains are those of ordinal 29";
+     }},
 };
 
 class DamageTest : public testing::TestWithParam<DamageCase> {};
@@ -626,6 +670,10 @@ const ToleranceCase kTolerances[] = {
      }},
     {"fat_sector_not_marked", [](Bytes& b, const CfbImage& img) {
          SetFat(b, img, img.fatSectors[0], FREESECT);
+     }},
+    // A writer habit (Bug 48075 of Apache POI's test files).
+    {"fat_sector_marked_end_of_chain", [](Bytes& b, const CfbImage& img) {
+         SetFat(b, img, img.fatSectors[0], ENDOFCHAIN);
      }},
     {"mini_fat_counted_high", [](Bytes& b, const CfbImage&) { SetLe32(b, OFS_NUM_MINIFAT, 3); }},
     {"difat_fields_stray", [](Bytes& b, const CfbImage&) {
@@ -815,7 +863,9 @@ TEST(CompoundReader, SectorsPast4GiBAreReadAtTheirOffsets)
     Bytes b = img.bytes;
     SetDifatEntry(b, 0, kFarSector);
     const size_t fatAt = SectorAt(img.fatSectors[0]);
-    const Bytes fat(img.bytes.begin() + fatAt, img.bytes.begin() + fatAt + 512);
+    Bytes fat(img.bytes.begin() + fatAt, img.bytes.begin() + fatAt + 512);
+    // Its old place is free now; the new one lies past what it covers.
+    SetLe32(fat, 4 * (size_t)img.fatSectors[0], FREESECT);
     CFarFatSource source(b, fat);
     const CompoundVerdict v = CheckCompoundFile(source);
     ASSERT_TRUE(v.bOpens) << v.strProblem;
