@@ -56,6 +56,9 @@ const int DIR_OFS_COLOR = 0x43;
 const int DIR_OFS_LEFT = 0x44;
 const int DIR_OFS_RIGHT = 0x48;
 const int DIR_OFS_CHILD = 0x4C;
+// FILETIMEs, eight bytes each.
+const int DIR_OFS_CREATED = 0x64;
+const int DIR_OFS_MODIFIED = 0x6C;
 const int DIR_OFS_START = 0x74;
 // Eight bytes; a version-3 reader takes the low four.
 const int DIR_OFS_SIZE = 0x78;
@@ -78,6 +81,10 @@ inline uint32_t GetLE32(const unsigned char* p)
 inline uint16_t GetLE16(const unsigned char* p)
 {
     return (uint16_t)(p[0] | (p[1] << 8));
+}
+inline uint64_t GetLE64(const unsigned char* p)
+{
+    return (uint64_t)GetLE32(p) | ((uint64_t)GetLE32(p + 4) << 32);
 }
 inline void SetLE32(unsigned char* p, uint32_t v)
 {

@@ -162,6 +162,7 @@ struct DirEntry {
     uint32_t left = NOSTREAM, right = NOSTREAM, child = NOSTREAM;
     uint32_t start = ENDOFCHAIN;
     uint32_t size = 0;
+    uint64_t modified = 0;
     std::string strName;
 };
 
@@ -195,6 +196,20 @@ public:
         CheckOneSave();
         for (const StreamFound& s : m_streams)
             verdict.streams.push_back(s.stream);
+    }
+
+    void DescribeLayout(CompoundLayout& layout) const
+    {
+        layout.fatSectors = m_fatSectors;
+        layout.nDirectoryStart = m_dirSectors.front();
+        layout.nRootModified = m_nRootModified;
+        layout.roles.resize(m_owner.size());
+        for (size_t s = 0; s < m_owner.size(); s++) {
+            const uint32_t nOwner = m_owner[s];
+            layout.roles[s] = nOwner == OWNER_NONE ? SectorRole::Free
+                              : nOwner == OWNER_MINI_STREAM || nOwner >= OWNER_FIRST_STREAM ? SectorRole::Data
+                                                                                             : SectorRole::Structure;
+        }
     }
 
 private:
@@ -232,6 +247,11 @@ private:
                 Refuse(std::string("the header's ") + field.pszName + " is " +
                        (field.bHex ? Hex16(nValue) : Num(nValue)) + ", not " + field.pszExpected);
         }
+        // Readers take the cutoff from the header: with another, they read
+        // the small streams from the FAT's sectors, not the mini stream.
+        const uint32_t nCutoff = HeaderField(OFS_MINI_CUTOFF);
+        if (nCutoff != MINI_STREAM_CUTOFF)
+            Refuse("the header's mini stream cutoff is " + Num(nCutoff) + ", not " + Num(MINI_STREAM_CUTOFF));
 
         // A partial last sector counts: readers pad it with zeros.
         const uint64_t nSectors = nLength <= (uint64_t)HEADER_SIZE ? 0 : CeilDiv(nLength - HEADER_SIZE, SECTOR_SIZE);
@@ -422,6 +442,7 @@ private:
         e.child = GetLE32(p + DIR_OFS_CHILD);
         e.start = GetLE32(p + DIR_OFS_START);
         e.size = GetLE32(p + DIR_OFS_SIZE);
+        e.modified = GetLE64(p + DIR_OFS_MODIFIED);
         if (e.nNameLength <= DIR_MAX_NAME_LENGTH)
             e.strName = EntryName(p, e.nNameLength);
         return e;
@@ -459,6 +480,7 @@ private:
         RefuseBadNameOrColour(0, root);
         m_rootStart = root.start;
         m_rootSize = root.size;
+        m_nRootModified = root.modified;
 
         std::vector<bool> reached(m_nEntries);
         reached[0] = true;
@@ -708,6 +730,7 @@ private:
 
     uint32_t m_rootStart = ENDOFCHAIN;
     uint32_t m_rootSize = 0;
+    uint64_t m_nRootModified = 0;
     uint32_t m_nMiniSectors = 0;   // the mini stream's length in mini sectors
     std::vector<uint32_t> m_miniFatSectors;
     bool m_bMiniFatLoaded = false;
@@ -718,11 +741,14 @@ private:
 
 }  // namespace
 
-CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader)
+CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
 {
     CompoundVerdict verdict;
     try {
-        CCompoundReader(source, pHeader).Read(verdict);
+        CCompoundReader reader(source, pHeader);
+        reader.Read(verdict);
+        if (pLayout)
+            reader.DescribeLayout(*pLayout);
         verdict.bOpens = true;
     } catch (const CReaderProblem& problem) {
         verdict.strProblem = problem.strText;

@@ -34,7 +34,29 @@ struct CompoundVerdict {
     std::vector<CompoundStream> streams;
 };
 
+// What a sector of a file that opens holds.
+enum class SectorRole : unsigned char {
+    Free,        // nothing: the FAT calls it free, or does not cover it
+    Structure,   // a FAT, DIFAT, directory or mini FAT sector
+    Data         // a stream's or the mini stream's
+};
+
+// Where a file that opens keeps what: the evidence that tells one save of
+// a file from another.
+struct CompoundLayout {
+    std::vector<uint32_t> fatSectors;    // by ordinal
+    uint32_t nDirectoryStart = 0;
+    // The root entry's modification time (a FILETIME; 0 when the writer
+    // set none). Storage libraries stamp it at every save.
+    uint64_t nRootModified = 0;
+    std::vector<SectorRole> roles;       // by sector, up to the last the FAT covers
+
+    SectorRole RoleOf(uint32_t s) const { return s < roles.size() ? roles[s] : SectorRole::Free; }
+};
+
 // Reads source as a compound file. With pHeader, those 512 bytes stand in
 // for the file's own first 512 (the rebuild checks a header before it
-// writes it); the file's length is still source's.
-CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader = nullptr);
+// writes it); the file's length is still source's. With pLayout, a file
+// that opens also says where it keeps what.
+CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader = nullptr,
+                                  CompoundLayout* pLayout = nullptr);

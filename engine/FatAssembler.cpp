@@ -81,7 +81,7 @@ void GatherEvidence(CByteSource& source, Evidence& ev)
                 }
             }
             if (IsRootEntrySector(p) && ev.roots.size() < kMaxRootCandidates)
-                ev.roots.push_back(s);
+                ev.roots.push_back({s, GetLE64(p + DIR_OFS_MODIFIED), GetLE32(p + DIR_OFS_CHILD) != NOSTREAM});
             if (IsDifatCandidate(p, ev.nSectors) && ev.difats.size() < kMaxDifatCandidates)
                 ev.difats.push_back(s);
         }

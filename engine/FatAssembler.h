@@ -31,11 +31,19 @@ struct FatCandidate {
     FatEntries entries;
 };
 
+// A sector that starts with a root entry: the first of a directory, the
+// live one's or an earlier save's.
+struct RootSector {
+    uint32_t nSector;
+    uint64_t nModified;   // the root's modification time (FILETIME), 0 when none
+    bool bHasChild;       // a root with no child holds no document
+};
+
 struct Evidence {
     uint32_t nSectors = 0;
     std::vector<FatCandidate> fat;     // in file order, blank ones left out
     std::vector<uint32_t> blank;       // the first blank FAT-looking sectors
-    std::vector<uint32_t> roots;       // sectors that start with a root entry
+    std::vector<RootSector> roots;     // sectors that start with a root entry
     std::vector<uint32_t> difats;      // DIFAT-looking sectors
     std::string strTooMany;            // a limit was passed
 };

@@ -316,7 +316,8 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
     CChains chains(a, m_ev.nSectors);
     const uint32_t nHeaderDir = GetLE32(m_pDamaged + OFS_FIRST_DIR_SECTOR);
     std::vector<DirectoryFit> dirs;
-    for (uint32_t r : m_ev.roots) {
+    for (const RootSector& root : m_ev.roots) {
+        const uint32_t r = root.nSector;
         if (!chains.IsStart(r))
             continue;
         DirectoryFit fit;

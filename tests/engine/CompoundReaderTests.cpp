@@ -295,6 +295,11 @@ const DamageCase kDamages[] = {
          Set16(b, OFS_MINI_SECTOR_SHIFT, 7);
          return "the header's mini sector shift is 7, not 6";
      }},
+    {"mini_stream_cutoff_zero", WordImage,
+     [](Bytes& b, const CfbImage&) {
+         SetLe32(b, OFS_MINI_CUTOFF, 0);
+         return "the header's mini stream cutoff is 0, not 4096";
+     }},
     // The FAT and the DIFAT.
     {"no_fat_sectors", WordImage,
      [](Bytes& b, const CfbImage&) {
