@@ -177,28 +177,19 @@ void CRepairCommand::CheckFile(CFile& source, CRepairOutcome& outcome) const
     }
 }
 
-void CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) const
+RebuildOutcome CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) const
 {
     if (m_options.m_mode == RepairMode::Classic) {
         RepairCompoundHeader(copy);
-        return;
+        return RebuildOutcome::NoStructure;
     }
-    CFileByteSource source(copy);
-    const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
-    if (rebuilt.bFound) {
-        copy.Seek(0, CFile::begin);
-        copy.Write(rebuilt.header, cfb::HEADER_SIZE);
-    } else {
-        // Nothing in the sectors fits a compound file: the classic repair
-        // at least gives the file a header a tolerant reader may take.
-        RepairCompoundHeader(copy);
-    }
-    if (!m_options.m_bExplain)
-        return;
-    for (const std::string& line : rebuilt.explanation)
-        outcome.m_changes.AddTail(line.c_str());
-    if (!rebuilt.bFound)
-        outcome.m_changes.AddTail(("no structure fits (" + rebuilt.strWhyNot + "): the classic repair was made").c_str());
+    const RebuildResult rebuilt = RepairByStructure(copy);
+    if (rebuilt.outcome == RebuildOutcome::SavesUndecided || rebuilt.outcome == RebuildOutcome::EarlierSave)
+        outcome.m_strReason = rebuilt.strWhyNot.c_str();
+    if (m_options.m_bExplain)
+        for (const std::string& line : rebuilt.explanation)
+            outcome.m_changes.AddTail(line.c_str());
+    return rebuilt.outcome;
 }
 
 void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcome)
@@ -241,19 +232,26 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
 
     unsigned char before[cfb::HEADER_SIZE], after[cfb::HEADER_SIZE];
     CompoundVerdict verdict;
+    RebuildOutcome rebuilt;
     try {
         CFile file;
         CFileException error;
         if (!file.Open(copy.Path(), CFile::modeReadWrite | CFile::shareExclusive, &error))
             throw error;
         ReadHeader(file, before);
-        RepairCopy(file, outcome);
+        rebuilt = RepairCopy(file, outcome);
         ReadHeader(file, after);
         verdict = Verdict(file);
         file.Close();
     } catch (const CFileException& e) {
         outcome.m_changes.RemoveAll();
         outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
+        return;
+    }
+    // Saves that nothing tells apart: whichever were written could pass an
+    // earlier one off as the document.
+    if (rebuilt == RebuildOutcome::SavesUndecided) {
+        outcome.m_strReason += "; nothing was written";
         return;
     }
 
@@ -269,9 +267,13 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     CFileId outId;
     if (GetFileId(out, outId))
         m_written[outId] = strSource;
-    outcome.m_bOpens = verdict.bOpens;
+    // An earlier save opens whole, but it is not the document: the report
+    // says so, and never "Repaired".
+    outcome.m_bOpens = verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave;
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
+    else if (rebuilt == RebuildOutcome::EarlierSave)
+        outcome.m_strReason = "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
     if (m_options.m_bExplain) {
         const int nFound = outcome.m_changes.GetCount();
         ExplainHeaderChanges(before, after, outcome.m_changes);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FileOps.h"
+#include "StructuralRebuild.h"
 #include "Strings.h"
 
 #include <map>
@@ -63,7 +64,8 @@ public:
 private:
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
     // The chosen repair of the open copy; what it found, with --explain.
-    void RepairCopy(CFile& copy, CRepairOutcome& outcome) const;
+    // NoStructure for the classic repair.
+    RebuildOutcome RepairCopy(CFile& copy, CRepairOutcome& outcome) const;
 
     // Why strOut may not be written for the source whose identity is
     // sourceId; empty when it may.

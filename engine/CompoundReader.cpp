@@ -304,11 +304,44 @@ private:
                 Refuse("the DIFAT chain loops at sector " + Num(next));
             m_difatSectors.push_back(next);
             ReadFileSector(next, sector);
-            for (int e = 0; e < DIFAT_ENTRIES_PER_SECTOR && m_fatSectors.size() < m_nFatCount; e++)
+            int e = 0;
+            for (; e < DIFAT_ENTRIES_PER_SECTOR && m_fatSectors.size() < m_nFatCount; e++)
                 AddFatSector(GetLE32(sector + 4 * e));
             next = GetLE32(sector + 4 * DIFAT_ENTRIES_PER_SECTOR);
+            if (m_fatSectors.size() == m_nFatCount) {
+                for (; e < DIFAT_ENTRIES_PER_SECTOR; e++)
+                    RefuseEntryAfterTheList(GetLE32(sector + 4 * e), "entry " + Num(e) + " of DIFAT sector " + Num(m_difatSectors.back()));
+                if (next != ENDOFCHAIN && next != FREESECT)
+                    Refuse("the last DIFAT sector (" + Num(m_difatSectors.back()) + ") names a next one, sector " +
+                           Num(next));
+            }
         }
         RefuseRepeatedStructureSectors();
+
+        // Readers take the list up to its first free entry and check the
+        // header's DIFAT fields against the FAT's size: what follows the
+        // last FAT sector must be free, the DIFAT counted exactly.
+        for (int j = (int)std::min<uint32_t>(m_nFatCount, HEADER_DIFAT_ENTRIES); j < HEADER_DIFAT_ENTRIES; j++)
+            RefuseEntryAfterTheList(HeaderField(OFS_DIFAT + 4 * j), "the header's DIFAT entry " + Num(j));
+        const uint64_t nDifatNeeded = m_nFatCount > (uint32_t)HEADER_DIFAT_ENTRIES
+                                          ? CeilDiv(m_nFatCount - HEADER_DIFAT_ENTRIES, DIFAT_ENTRIES_PER_SECTOR)
+                                          : 0;
+        if (nDifatCount != nDifatNeeded)
+            Refuse("the header counts " + Count(nDifatCount, "DIFAT sector") + ", but a FAT of " +
+                   Count(m_nFatCount, "sector") + " needs " + Num(nDifatNeeded));
+        const uint32_t nFirstDifat = HeaderField(OFS_FIRST_DIFAT);
+        if (nDifatNeeded == 0 && nFirstDifat != ENDOFCHAIN && nFirstDifat != FREESECT)
+            Refuse("the header locates a DIFAT sector at " + Num(nFirstDifat) + ", but a FAT of " +
+                   Count(m_nFatCount, "sector") + " needs none");
+    }
+
+    // An entry after the last FAT sector of the list must be free: a reader
+    // would take any other for one more FAT sector.
+    static void RefuseEntryAfterTheList(uint32_t v, const std::string& strWhere)
+    {
+        if (v != FREESECT)
+            Refuse(strWhere + " follows the last FAT sector but holds " +
+                   (MarkName(v) ? std::string(MarkName(v)) : Num(v)) + ", not FREESECT");
     }
 
     std::string Role(size_t nRole) const

@@ -351,6 +351,16 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         return found;
     }
 
+    return PlaceLeftSectors(fatSectors, missing, pool, bMarked, pref, strWhyNot);
+}
+
+std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t>& fatSectors,
+                                                      const std::vector<size_t>& missing,
+                                                      const std::vector<uint32_t>& pool, bool bMarked,
+                                                      Preference pref, std::string& strWhyNot)
+{
+    std::vector<Assembly> found;
+    const size_t nFat = fatSectors.size();
     // Few enough to try every way, and work left to judge them: the
     // assemblies whose chains hold best. Otherwise the sectors left in file
     // order, as writers allocate them (the first way the search would try).
@@ -409,6 +419,95 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         if (Complete(a, why))
             found.push_back(a);
         else
+            strWhyNot = why;
+    }
+    return found;
+}
+
+std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
+{
+    std::vector<Assembly> found;
+    std::set<std::set<uint32_t>> seen;
+    size_t nStarts = 0;
+    for (size_t c = 0; c < m_ev.fat.size() && nStarts < kMaxGenerations; c++) {
+        if (m_markedOrdinal[c] < 0)
+            continue;
+        nStarts++;
+        m_nSearchWorkLeft = kSearchWork;
+        // Follow the marks: every sector taken is marked by a sector taken.
+        std::set<uint32_t> pages, marked;
+        std::map<uint32_t, size_t> ordinalOf;   // sectors whose marks settle their ordinal
+        std::vector<uint32_t> todo = {m_ev.fat[c].nSector};
+        bool bHolds = true;
+        while (!todo.empty() && bHolds) {
+            const uint32_t p = todo.back();
+            todo.pop_back();
+            if (!pages.insert(p).second)
+                continue;
+            // The reader refuses a FAT of more sectors than the file needs.
+            if ((uint64_t)(pages.size() - 1) * FAT_ENTRIES_PER_SECTOR >= m_ev.nSectors) {
+                bHolds = false;
+                break;
+            }
+            auto it = m_bySector.find(p);
+            if (it == m_bySector.end())
+                continue;   // a blank sector marks nothing
+            const FatEntries& entries = m_ev.fat[it->second].entries;
+            if (std::find(entries.begin(), entries.end(), FATSECT) == entries.end())
+                continue;
+            const int k = m_markedOrdinal[it->second];
+            if (k < 0) {
+                bHolds = false;   // marks that settle no ordinal
+                break;
+            }
+            ordinalOf[p] = (size_t)k;
+            for (int j = 0; j < FAT_ENTRIES_PER_SECTOR && bHolds; j++) {
+                if (entries[(size_t)j] != FATSECT)
+                    continue;
+                const uint32_t s = (uint32_t)k * FAT_ENTRIES_PER_SECTOR + (uint32_t)j;
+                bHolds = IsFatLooking(s);
+                marked.insert(s);
+                todo.push_back(s);
+            }
+        }
+        if (!bHolds || marked != pages || !seen.insert(pages).second)
+            continue;
+
+        // Each sector at the ordinal its marks give, else the one its strong
+        // chains show, else where the search finds the chains hold best.
+        const size_t nFat = pages.size();
+        std::vector<uint32_t> fatSectors(nFat, FREESECT);
+        for (const auto& placed : ordinalOf) {
+            if (placed.second >= nFat || fatSectors[placed.second] != FREESECT) {
+                bHolds = false;
+                break;
+            }
+            fatSectors[placed.second] = placed.first;
+        }
+        if (!bHolds)
+            continue;
+        std::vector<uint32_t> pool;
+        for (uint32_t p : pages) {
+            if (ordinalOf.count(p))
+                continue;
+            auto it = m_bySector.find(p);
+            const FatCandidate* pc = it == m_bySector.end() ? nullptr : &m_ev.fat[it->second];
+            if (pc && pc->nVotes >= STRONG_ORDINAL_VOTES && (size_t)pc->nVotedOrdinal < nFat &&
+                fatSectors[(size_t)pc->nVotedOrdinal] == FREESECT)
+                fatSectors[(size_t)pc->nVotedOrdinal] = p;
+            else
+                pool.push_back(p);
+        }
+        std::vector<size_t> missing;
+        for (size_t k = 0; k < nFat; k++)
+            if (fatSectors[k] == FREESECT)
+                missing.push_back(k);
+        if (missing.size() != pool.size())
+            continue;
+        std::string why;
+        for (Assembly& a : PlaceLeftSectors(fatSectors, missing, pool, true, Preference::Newest, why))
+            found.push_back(a);
+        if (!why.empty())
             strWhyNot = why;
     }
     return found;

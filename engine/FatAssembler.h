@@ -72,7 +72,20 @@ public:
     // cannot be put together.
     std::vector<Assembly> Assemble(Preference pref, std::string& strWhyNot);
 
+    // The FATs that mark themselves whole, one per save whose FAT lies in
+    // the file: from a sector whose FATSECT marks settle its ordinal, the
+    // sectors it marks, the sectors those mark, and so on, until the marks
+    // name exactly the sectors taken. Another save's FAT sectors lie beside
+    // them, but no sector of one save's FAT marks them.
+    std::vector<Assembly> AssembleByOwnMarks(std::string& strWhyNot);
+
 private:
+    // The ordinals left (missing) filled from the sectors left (pool): by
+    // how the chains hold when few enough to try every way, else in file
+    // order; each way completed (its DIFAT, its entries).
+    std::vector<Assembly> PlaceLeftSectors(const std::vector<uint32_t>& fatSectors, const std::vector<size_t>& missing,
+                                           const std::vector<uint32_t>& pool, bool bMarked, Preference pref,
+                                           std::string& strWhyNot);
     // Keeps, of the choices whose marks settled their ordinal, the nKept
     // that hold the most FATSECT marks, in their order.
     void KeepMostMarking(std::vector<size_t>& choices, size_t nKept) const;

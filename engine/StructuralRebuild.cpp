@@ -5,6 +5,9 @@
 
 #include "CompoundReader.h"
 #include "FatAssembler.h"
+#include "Files.h"
+#include "HeaderRepair.h"
+#include "SaveHistory.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,7 @@ namespace {
 const size_t kDirectoriesTried = 16;      // directory candidates judged per FAT
 const size_t kMiniFatsTried = 64;         // mini FAT candidates judged per directory
 const int kReaderChecks = 12;             // headers the reader is asked about
+const size_t kSavesKept = 8;              // structures that open, weighed against each other
 const size_t kMaxDirectoryEntries = 1 << 20;
 
 // ---------------------------------------------------------------------------
@@ -193,7 +197,7 @@ struct Structure {
     DirectoryFit dir;
     uint32_t nMiniFat = ENDOFCHAIN;
     uint32_t nMiniFatSectors = 0;
-    unsigned char header[HEADER_SIZE] = {};
+    SaveFound save;   // its header, and once the reader opens it, where it keeps what
 };
 
 // Directories that hold before those that don't, then the one reaching
@@ -211,7 +215,7 @@ bool BetterDirectory(const DirectoryFit& a, const DirectoryFit& b, uint32_t nHea
 
 void WriteHeader(Structure& st)
 {
-    unsigned char* h = st.header;
+    unsigned char* h = st.save.header;
     static const unsigned char kFixed[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     memset(h, 0, HEADER_SIZE);
     memcpy(h, kFixed, sizeof kFixed);
@@ -251,8 +255,9 @@ public:
     {
     }
 
-    // The best structure the reader opens; false with the reason otherwise.
-    bool Run(Structure& best, std::vector<std::string>& explanation, std::string& strWhyNot);
+    // Every structure the reader opens is a save of the file; the latest
+    // is chosen, when the evidence tells which it is.
+    RebuildOutcome Run(Structure& chosen, std::vector<std::string>& explanation, std::string& strWhyNot);
 
 private:
     // The directories and mini FATs that fit an assembly, best first, each
@@ -264,7 +269,6 @@ private:
     const Evidence& m_ev;
     const unsigned char* m_pDamaged;
     int m_nChecks = 0;
-    size_t m_nDirectoriesSeen = 0;
 };
 
 bool CSearch::ChooseMiniFat(const CChains& chains, const Assembly& a, Structure& st)
@@ -324,7 +328,6 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
         JudgeDirectory(m_source, chains, r, fit);
         dirs.push_back(fit);
     }
-    m_nDirectoriesSeen = std::max(m_nDirectoriesSeen, dirs.size());
     if (dirs.empty()) {
         strWhyNot = "no chain of this FAT starts with a root entry";
         return false;
@@ -352,7 +355,7 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
             strWhyNot = "no header tried opens";
             return false;
         }
-        const CompoundVerdict verdict = CheckCompoundFile(m_source, st.header);
+        const CompoundVerdict verdict = CheckCompoundFile(m_source, st.save.header, &st.save.layout);
         if (verdict.bOpens) {
             found = st;
             return true;
@@ -362,60 +365,104 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
     return false;
 }
 
-bool CSearch::Run(Structure& best, std::vector<std::string>& explanation, std::string& strWhyNot)
+void ExplainStructure(const Structure& st, std::vector<std::string>& explanation)
+{
+    const Assembly& a = st.assembly;
+    explanation.push_back("FAT: " + std::to_string(a.fatSectors.size()) + " sector(s) (" + List(a.fatSectors) +
+                          "), " + (a.bMarked ? "taken where the FAT marks itself" : "the FAT marking none of its own sectors") +
+                          (a.bSearched ? ", ordered as its chains hold together" : ", ordered by where its marks and chains fall"));
+    if (!a.difatSectors.empty())
+        explanation.push_back("DIFAT: " + std::to_string(a.difatSectors.size()) + " sector(s) (" +
+                              List(a.difatSectors) + "), listing the FAT sectors after the 109th");
+    explanation.push_back("directory: the chain from sector " + std::to_string(st.dir.nStart) + " (" +
+                          std::to_string(st.dir.chain.size()) + " sector(s)), a root entry with " +
+                          std::to_string(st.dir.nStreams) + " stream(s) whose chains match their sizes");
+    if (st.nMiniFat == ENDOFCHAIN)
+        explanation.push_back("mini FAT: none, no stream lives in the mini stream");
+    else
+        explanation.push_back("mini FAT: the chain from sector " + std::to_string(st.nMiniFat) + " (" +
+                              std::to_string(st.nMiniFatSectors) + " sector(s)), giving the " +
+                              std::to_string(st.dir.small.size()) + " small stream(s) chains of their length");
+}
+
+std::string Directories(const std::vector<Structure>& saves)
+{
+    std::vector<uint32_t> starts;
+    for (const Structure& st : saves)
+        starts.push_back(st.dir.nStart);
+    std::sort(starts.begin(), starts.end());
+    return (starts.size() > 1 ? "directories at sectors " : "directory at sector ") + List(starts);
+}
+
+RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explanation, std::string& strWhyNot)
 {
     CFatAssembler assembler(m_source, m_ev, m_pDamaged);
-    bool bFound = false;
-    size_t nFitting = 0;   // FATs for which a whole structure opens
+    std::vector<Structure> saves;
     std::vector<std::vector<uint32_t>> tried;
-    for (Preference pref : {Preference::Newest, Preference::Oldest, Preference::Header}) {
-        std::string why;
-        const std::vector<Assembly> assemblies = assembler.Assemble(pref, why);
-        if (assemblies.empty())
-            strWhyNot = why;
+    auto FitEach = [&](const std::vector<Assembly>& assemblies, const std::string& whyNone) {
+        if (assemblies.empty() && !whyNone.empty())
+            strWhyNot = whyNone;
         for (const Assembly& a : assemblies) {
             if (std::find(tried.begin(), tried.end(), a.fatSectors) != tried.end())
                 continue;
             tried.push_back(a.fatSectors);
             Structure st;
+            std::string why;
             if (!FitAssembly(a, st, why)) {
                 strWhyNot = why;
                 continue;
             }
-            nFitting++;
-            if (!bFound || st.dir.nReach > best.dir.nReach) {
-                best = st;
-                bFound = true;
-            }
+            // The same save, its FAT's blank sectors in another order.
+            const bool bKnown = std::any_of(saves.begin(), saves.end(), [&st](const Structure& s) {
+                return s.dir.nStart == st.dir.nStart && s.assembly.fat == st.assembly.fat;
+            });
+            if (!bKnown && saves.size() < kSavesKept)
+                saves.push_back(st);
+        }
+    };
+    // Each save's FAT as its own marks give it, then the assemblies of
+    // every copy of each FAT sector, for FATs that mark nothing or whose
+    // marking sectors are lost.
+    std::string why;
+    FitEach(assembler.AssembleByOwnMarks(why), why);
+    for (Preference pref : {Preference::Newest, Preference::Oldest, Preference::Header}) {
+        why.clear();
+        FitEach(assembler.Assemble(pref, why), why);
+    }
+    if (saves.empty())
+        return RebuildOutcome::NoStructure;
+
+    // The latest: the one the evidence calls later than every other.
+    const CSaveHistory history(m_ev, m_pDamaged);
+    std::string strWhyLatest;
+    size_t nLatest = saves.size();
+    for (size_t i = 0; i < saves.size() && nLatest == saves.size(); i++) {
+        std::string why;
+        bool bLatest = true;
+        for (size_t j = 0; j < saves.size() && bLatest; j++)
+            bLatest = j == i || history.Later(saves[i].save, saves[j].save, why) > 0;
+        if (bLatest) {
+            nLatest = i;
+            strWhyLatest = why;
         }
     }
-    if (!bFound)
-        return false;
-
-    const Assembly& a = best.assembly;
-    explanation.push_back("FAT: " + std::to_string(a.fatSectors.size()) + " sector(s) (" + List(a.fatSectors) +
-                          "), " + (a.bMarked ? "taken where the FAT marks itself" : "the FAT marking none of its own sectors") +
-                          (a.bSearched ? ", ordered as its chains hold together" : ", ordered by where its marks and chains fall") +
-                          (nFitting > 1 ? "; of " + std::to_string(nFitting) +
-                                              " FATs with a structure that opens, the one reaching furthest"
-                                        : ""));
-    if (!a.difatSectors.empty())
-        explanation.push_back("DIFAT: " + std::to_string(a.difatSectors.size()) + " sector(s) (" +
-                              List(a.difatSectors) + "), listing the FAT sectors after the 109th");
-    explanation.push_back("directory: the chain from sector " + std::to_string(best.dir.nStart) + " (" +
-                          std::to_string(best.dir.chain.size()) + " sector(s)), a root entry with " +
-                          std::to_string(best.dir.nStreams) + " stream(s) whose chains match their sizes" +
-                          (m_nDirectoriesSeen > 1 ? "; of " + std::to_string(m_nDirectoriesSeen) +
-                                                        " root entries, the one reaching furthest (sector " +
-                                                        std::to_string(best.dir.nReach) + ")"
-                                                  : ""));
-    if (best.nMiniFat == ENDOFCHAIN)
-        explanation.push_back("mini FAT: none, no stream lives in the mini stream");
-    else
-        explanation.push_back("mini FAT: the chain from sector " + std::to_string(best.nMiniFat) + " (" +
-                              std::to_string(best.nMiniFatSectors) + " sector(s)), giving the " +
-                              std::to_string(best.dir.small.size()) + " small stream(s) chains of their length");
-    return true;
+    if (nLatest == saves.size()) {
+        std::string why;
+        history.Later(saves[0].save, saves[1].save, why);
+        strWhyNot = std::to_string(saves.size()) + " saves fit (" + Directories(saves) +
+                    ") and nothing tells which is the latest (" + why + ")";
+        return RebuildOutcome::SavesUndecided;
+    }
+    chosen = saves[nLatest];
+    ExplainStructure(chosen, explanation);
+    if (saves.size() > 1)
+        explanation.push_back("save: of " + std::to_string(saves.size()) + " whose structure opens (" +
+                              Directories(saves) + "), the latest: " + strWhyLatest);
+    strWhyNot = history.LaterSaveLost(chosen.save.layout);
+    if (strWhyNot.empty())
+        return RebuildOutcome::Rebuilt;
+    explanation.push_back("save: an earlier one; " + strWhyNot);
+    return RebuildOutcome::EarlierSave;
 }
 
 }  // namespace
@@ -425,6 +472,18 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
     RebuildResult result;
     unsigned char damaged[HEADER_SIZE] = {};
     source.ReadAt(0, damaged, HEADER_SIZE);
+
+    // A header that opens as one save is the file's own, the latest save's:
+    // nothing is rebuilt, so nothing can take an earlier save's place.
+    const CompoundVerdict own = CheckCompoundFile(source);
+    if (own.bOpens) {
+        result.outcome = RebuildOutcome::Sound;
+        result.bFound = true;
+        memcpy(result.header, damaged, HEADER_SIZE);
+        result.explanation.push_back("header: sound, the file opens as it is with " +
+                                     std::to_string(own.streams.size()) + " stream(s); nothing was rebuilt");
+        return result;
+    }
 
     const uint64_t nLength = source.Length();
     const uint64_t nSectors = nLength > HEADER_SIZE ? (nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE : 0;
@@ -444,11 +503,62 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
         return result;
     }
 
-    Structure best;
+    Structure chosen;
     CSearch search(source, ev, damaged);
-    if (!search.Run(best, result.explanation, result.strWhyNot))
-        return result;
-    result.bFound = true;
-    memcpy(result.header, best.header, HEADER_SIZE);
+    result.outcome = search.Run(chosen, result.explanation, result.strWhyNot);
+    if (result.outcome == RebuildOutcome::Rebuilt || result.outcome == RebuildOutcome::EarlierSave) {
+        result.bFound = true;
+        memcpy(result.header, chosen.save.header, HEADER_SIZE);
+    }
+    return result;
+}
+
+namespace {
+
+// After the classic repair: what shows that the save its header reads is
+// not the latest. Empty when it does not open, or nothing shows a later save.
+std::string LaterSaveThanClassic(CByteSource& source, const unsigned char* pDamaged)
+{
+    CompoundLayout layout;
+    const uint64_t nLength = source.Length();
+    if (nLength <= (uint64_t)HEADER_SIZE || !CheckCompoundFile(source, nullptr, &layout).bOpens)
+        return std::string();
+    Evidence ev;
+    ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);
+    GatherEvidence(source, ev);
+    return CSaveHistory(ev, pDamaged).LaterSaveLost(layout);
+}
+
+}  // namespace
+
+RebuildResult RepairByStructure(CFile& copy)
+{
+    CFileByteSource source(copy);
+    RebuildResult result = RebuildHeaderFromStructure(source);
+    switch (result.outcome) {
+    case RebuildOutcome::Sound:
+    case RebuildOutcome::SavesUndecided:
+        break;
+    case RebuildOutcome::Rebuilt:
+    case RebuildOutcome::EarlierSave:
+        copy.Seek(0, CFile::begin);
+        copy.Write(result.header, HEADER_SIZE);
+        break;
+    case RebuildOutcome::NoStructure: {
+        unsigned char damaged[HEADER_SIZE] = {};
+        source.ReadAt(0, damaged, HEADER_SIZE);
+        // Nothing in the sectors fits a compound file: the classic repair
+        // at least gives the file a header a tolerant reader may take.
+        RepairCompoundHeader(copy);
+        result.explanation.push_back("no structure fits (" + result.strWhyNot + "): the classic repair was made");
+        const std::string strLater = LaterSaveThanClassic(source, damaged);
+        if (!strLater.empty()) {
+            result.outcome = RebuildOutcome::EarlierSave;
+            result.strWhyNot = strLater;
+            result.explanation.push_back("save: an earlier one; " + strLater);
+        }
+        break;
+    }
+    }
     return result;
 }

@@ -12,12 +12,13 @@
 // the mini FAT is the chain that gives the small streams chains of their
 // length in the mini stream; the counts are the chains' lengths.
 //
-// Where several structures fit, it prefers, in this order: one that the
-// reader opens; no broken chain and a sound tree; the one that reaches
-// furthest into the file (the newest save usually does); the later copy;
-// and last what the damaged header said. The search has fixed limits, so
-// no file makes it run long or allocate much beyond its FAT candidates;
-// a file for which no structure fits is reported, not guessed.
+// A file whose own header opens as one save is left as it is. Where
+// several structures fit, each opening as a save of its own (a file saved
+// in place keeps its earlier saves' structure), the latest save is taken
+// on the evidence SaveHistory weighs; when nothing tells which is the
+// latest, none is. The search has fixed limits, so no file makes it run
+// long or allocate much beyond its FAT candidates; a file for which no
+// structure fits is reported, not guessed.
 #pragma once
 
 #include "ByteSource.h"
@@ -26,16 +27,36 @@
 #include <string>
 #include <vector>
 
+class CFile;
+
+// What the rebuild made of a file.
+enum class RebuildOutcome {
+    Sound,           // its own header opens as one save: nothing to change
+    Rebuilt,         // the header of its latest save
+    EarlierSave,     // the header of an earlier save: the latest one's structure is lost
+    SavesUndecided,  // several saves fit and nothing tells which is the latest: no header
+    NoStructure      // nothing fits (the tool then makes the classic repair)
+};
+
 struct RebuildResult {
-    bool bFound = false;
-    unsigned char header[cfb::HEADER_SIZE] = {};   // the rebuilt header, when found
+    RebuildOutcome outcome = RebuildOutcome::NoStructure;
+    bool bFound = false;   // header holds what to write (the file's own when it is sound)
+    unsigned char header[cfb::HEADER_SIZE] = {};
     // What it took for the FAT, the DIFAT, the directory and the mini FAT,
-    // and why, one line each (for --explain).
+    // which save and why, one line each (for --explain).
     std::vector<std::string> explanation;
-    // Why no structure fits, when none does.
+    // Why no header was found (NoStructure, SavesUndecided), or what shows
+    // that a later save was lost (EarlierSave).
     std::string strWhyNot;
 };
 
 // Reads the file (never writes it) and rebuilds the header its sectors
 // call for, checked with the compound-file reader before it is returned.
 RebuildResult RebuildHeaderFromStructure(CByteSource& source);
+
+// The tool's repair of an open copy: nothing changed when the file is
+// sound; else the rebuilt header written over the first 512 bytes; else,
+// when no structure fits, the classic repair, reported as an earlier save
+// when the file shows a later one. Several saves that nothing tells apart
+// leave the copy as it was (SavesUndecided): the caller writes no output.
+RebuildResult RepairByStructure(CFile& copy);

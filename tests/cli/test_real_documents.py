@@ -119,11 +119,6 @@ UNRESTORED_MULTI_FAT = {
 # The lines of --explain that say what the rebuild found.
 FOUND = {"FAT", "DIFAT", "directory", "mini FAT"}
 
-# Header fields the rebuild changes in the sound fixtures (from --explain):
-# LibreOffice writes minor version 0x003B.
-REBUILT_SOUND_CHANGES = {name: ["Minor Version"] for name in
-                         ("letter.doc", "report.doc", "picture.doc", "gallery.doc")}
-
 # Header fields the classic repair changes in the sound fixtures.
 SOUND_CHANGES = {
     "letter.doc": ["Minor Version"],
@@ -194,28 +189,41 @@ class RealDocument:
 
     def test_sound_file_keeps_its_streams(self):
         os.mkdir(self.path("in"))
-        cs.write_bytes(self.path("in", self.FIXTURE), self.sound)
-        for mode in ([], ["--classic"]):
-            with self.subTest(mode=mode):
-                r = self.run_tool(*mode, "--explain", "--force", "--out", self.work, self.path("in", self.FIXTURE))
-                self.assertEqual(0, r.returncode, r.stdout + r.stderr)
-                found = [line.strip() for line in r.stdout.splitlines()[1:] if line.startswith("  ") and
-                         line.strip().split(":")[0] in FOUND]
-                changed = [line.strip().split(":")[0] for line in r.stdout.splitlines()[1:]
-                           if line.strip().split(":")[0] not in FOUND]
-                self.assertEqual((SOUND_CHANGES if mode else REBUILT_SOUND_CHANGES)[self.FIXTURE], changed)
-                self.assertEqual(bool(not mode), bool(found), "what the rebuild found, and only the rebuild")
-                repaired = cs.read_bytes(self.path(self.FIXTURE.replace(".doc", "_repaired.doc")))
-                self.assertEqual(self.sound_streams, cs.streams_of(repaired))
+        source = self.path("in", self.FIXTURE)
+        cs.write_bytes(source, self.sound)
+        repaired_path = self.path(self.FIXTURE.replace(".doc", "_repaired.doc"))
+        # The default mode leaves a file that opens as it is, byte for byte.
+        r = self.run_tool("--explain", "--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        self.assertEqual(["header", "no header field changed"],
+                         [line.strip().split(":")[0] for line in r.stdout.splitlines()[1:]])
+        self.assertEqual(self.sound, cs.read_bytes(repaired_path))
+        # The classic repair rebuilds it all the same.
+        r = self.run_tool("--classic", "--explain", "--force", "--out", self.work, source)
+        self.assertEqual(0, r.returncode, r.stdout + r.stderr)
+        changed = [line.strip().split(":")[0] for line in r.stdout.splitlines()[1:]]
+        self.assertEqual(SOUND_CHANGES[self.FIXTURE], changed)
+        self.assertEqual(self.sound_streams, cs.streams_of(cs.read_bytes(repaired_path)))
 
     def test_every_damage_is_undone_by_the_rebuild(self):
         restored, unrestored = self.damages()
         damages = dict(restored, **unrestored)
         repaired, lines = self.repair_all(damages)
+        # A damaged header the reader still takes is left as it is; any
+        # other comes back as the rebuild writes the sound file's: the same
+        # but for the version, 0x003E where LibreOffice writes 0x003B.
+        rebuilt = bytearray(self.sound[:512])
+        rebuilt[0x18:0x1A] = b"\x3E\x00"
+        inputs = [self.path("in", name + ".doc") for name in damages]
+        checked = self.run_tool("--check", *inputs).stdout.splitlines()
+        opens = {line.split(": ", 1)[0] for line in checked if line.split(": ", 1)[1].startswith("opens")}
         for name in damages:
             with self.subTest(damage=name):
                 self.assertEqual("Repaired", lines[self.path("out", name + ".doc")])
-                self.assertEqual(repaired["sound"][:512], repaired[name][:512])
+                if self.path("in", name + ".doc") in opens:
+                    self.assertEqual(cs.read_bytes(self.path("in", name + ".doc")), repaired[name])
+                else:
+                    self.assertEqual(bytes(rebuilt), repaired[name][:512])
 
     def test_restored_damages(self):
         restored, _ = self.damages()

@@ -324,17 +324,14 @@ class Explain(ToolTestCase):
         self.assertIn("  DIFAT[0]: 5 -> 0", fields)
         self.assertIn("  DIFAT[1]: 128 -> 2", fields)
 
-    def test_says_so_when_nothing_changed(self):
-        # A file the tool already rebuilt comes out as it went in.
+    def test_a_sound_file_comes_out_as_it_went_in(self):
+        # letter.doc opens as it is: its header is kept, Minor Version 0x003B and all.
         source = self.copy_fixture("letter.doc")
-        os.mkdir(self.path("once"))
-        self.assertEqual(0, self.run_tool("--out", self.path("once"), source).returncode)
-        again = self.path("once", "letter_repaired.doc")
-        r = self.run_tool("--explain", "--suffix", "_again", "--out", self.work, again)
-        lines = r.stdout.splitlines()
-        self.assertEqual("%s: Repaired" % self.path("letter_repaired_again.doc"), lines[0])
-        self.assertEqual(["  no header field changed"], [line for line in lines[1:] if not line.startswith(FOUND)])
-        self.assertEqual(cs.read_bytes(again), cs.read_bytes(self.path("letter_repaired_again.doc")))
+        r = self.run_tool("--explain", "--out", self.work, source)
+        self.assertEqual(["%s: Repaired" % self.path("letter_repaired.doc"),
+                          "  header: sound, the file opens as it is with 6 stream(s); nothing was rebuilt",
+                          "  no header field changed"], r.stdout.splitlines())
+        self.assertEqual(cs.read_bytes(source), cs.read_bytes(self.path("letter_repaired.doc")))
 
     def test_quiet_without_the_option(self):
         source = self.copy_fixture("letter.doc")

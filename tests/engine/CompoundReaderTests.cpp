@@ -295,6 +295,35 @@ const DamageCase kDamages[] = {
          Set16(b, OFS_MINI_SECTOR_SHIFT, 7);
          return "the header's mini sector shift is 7, not 6";
      }},
+    // What follows the FAT's list, which readers read up to its first free
+    // entry and check against the FAT's size.
+    {"difat_counted_for_a_small_fat", WordImage,
+     [](Bytes& b, const CfbImage&) {
+         SetLe32(b, OFS_NUM_DIFAT, 3);
+         return "the header counts 3 DIFAT sectors, but a FAT of 1 sector needs 0";
+     }},
+    {"difat_located_for_a_small_fat", WordImage,
+     [](Bytes& b, const CfbImage&) {
+         SetLe32(b, OFS_FIRST_DIFAT, 0xDEADBEEF);
+         return "the header locates a DIFAT sector at 3735928559, but a FAT of 1 sector needs none";
+     }},
+    {"junk_after_the_last_header_entry", WordImage,
+     [](Bytes& b, const CfbImage&) {
+         SetDifatEntry(b, 1, 0xDEADBEEF);
+         return "the header's DIFAT entry 1 follows the last FAT sector but holds 3735928559, not FREESECT";
+     }},
+    {"difat_counted_high", DifatImage,
+     [](Bytes& b, const CfbImage&) {
+         SetLe32(b, OFS_NUM_DIFAT, 2);
+         return "the header counts 2 DIFAT sectors, but a FAT of";
+     }},
+    {"junk_after_the_last_difat_entry", DifatImage,
+     [](Bytes& b, const CfbImage& img) {
+         const uint32_t nLast = (uint32_t)(img.fatSectors.size() - HEADER_DIFAT_ENTRIES);
+         SetLe32(b, SectorAt(img.difatSectors[0]) + 4 * nLast, ENDOFCHAIN);
+         return "entry " + std::to_string(nLast) + " of DIFAT sector " + std::to_string(img.difatSectors[0]) +
+                " follows the last FAT sector but holds ENDOFCHAIN, not FREESECT";
+     }},
     {"mini_stream_cutoff_zero", WordImage,
      [](Bytes& b, const CfbImage&) {
          SetLe32(b, OFS_MINI_CUTOFF, 0);
@@ -681,10 +710,7 @@ const ToleranceCase kTolerances[] = {
          SetFat(b, img, img.fatSectors[0], ENDOFCHAIN);
      }},
     {"mini_fat_counted_high", [](Bytes& b, const CfbImage&) { SetLe32(b, OFS_NUM_MINIFAT, 3); }},
-    {"difat_fields_stray", [](Bytes& b, const CfbImage&) {
-         SetLe32(b, OFS_NUM_DIFAT, 7);
-         SetLe32(b, OFS_FIRST_DIFAT, 0xDEADBEEF);
-     }},
+    {"no_difat_located_freesect", [](Bytes& b, const CfbImage&) { SetLe32(b, OFS_FIRST_DIFAT, FREESECT); }},
     {"size_high_half_set", [](Bytes& b, const CfbImage& img) {
          SetLe32(b, EntryAt(img, WordId("WordDocument")) + DIR_OFS_SIZE + 4, 0x12345678);
          SetLe32(b, EntryAt(img, WordId("CompObj")) + DIR_OFS_SIZE + 4, 1);

@@ -100,16 +100,10 @@ void WriteDirEntry(std::vector<unsigned char>& b, size_t off, const std::string&
     Put32(b, off + 0x78, size);   // the high half of the size stays 0 in version 3
 }
 
-struct DirItem {
-    std::string strName;
-    uint32_t nStart;
-    uint32_t nSize;
-};
+}  // namespace
 
-// The directory's sectors, one after the other: entry 0 the root, entries
-// 1 to N the items, then empty entries up to the sector's end.
-std::vector<unsigned char> DirectoryBytes(const std::vector<DirItem>& items, uint32_t nRootStart,
-                                          uint32_t nRootSize, int nRootNameLength)
+std::vector<unsigned char> CfbDirectoryBytes(const std::vector<CfbDirItem>& items, uint32_t nRootStart,
+                                             uint32_t nRootSize, int nRootNameLength, uint64_t nRootModified)
 {
     const uint32_t n = (uint32_t)items.size();
     std::vector<unsigned char> b((size_t)CeilDiv(n + 1, 4) * 512, 0);
@@ -124,6 +118,8 @@ std::vector<unsigned char> DirectoryBytes(const std::vector<DirItem>& items, uin
     uint32_t top = BuildTree(sorted, 0, (int)n - 1, 0, nodes, maxDepth);
     bool bFull = n + 1 == (1u << (maxDepth + 1));
     WriteDirEntry(b, 0, "Root Entry", 5, 1, NOSTREAM, NOSTREAM, top, nRootStart, nRootSize, nRootNameLength);
+    Put32(b, 0x6C, (uint32_t)nRootModified);
+    Put32(b, 0x70, (uint32_t)(nRootModified >> 32));
     for (uint32_t id = 1; id <= n; id++) {
         int colour = (!bFull && nodes[id].depth == maxDepth) ? 0 : 1;
         WriteDirEntry(b, (size_t)id * 128, items[id - 1].strName, 2, colour, nodes[id].left, nodes[id].right,
@@ -133,6 +129,8 @@ std::vector<unsigned char> DirectoryBytes(const std::vector<DirItem>& items, uin
         WriteDirEntry(b, (size_t)id * 128, "", 0, 0, NOSTREAM, NOSTREAM, NOSTREAM, 0, 0);
     return b;
 }
+
+namespace {
 
 // xorshift: the same shuffle on every machine for a seed.
 class CShuffleRandom {
@@ -454,16 +452,16 @@ CfbImage WriteCompoundFile(const std::vector<CfbStream>& streams, const CfbLayou
 
     // Directory: entry 0 the root, entries 1 to N the streams.
     const uint32_t nRootStart = nMiniStreamSectors ? img.miniStreamSectors[0] : ENDOFCHAIN;
-    std::vector<DirItem> items;
+    std::vector<CfbDirItem> items;
     for (uint32_t i = 0; i < nStreams; i++)
         items.push_back({streams[i].strName, streamStart[i], (uint32_t)streams[i].data.size()});
-    std::vector<unsigned char> dir = DirectoryBytes(items, nRootStart, nMiniStreamBytes, nRootNameLength);
+    std::vector<unsigned char> dir = CfbDirectoryBytes(items, nRootStart, nMiniStreamBytes, nRootNameLength);
     for (uint32_t k = 0; k < nDirSectors; k++)
         PutSector(b, img.directorySectors[k], &dir[(size_t)k * 512]);
 
     // The stale root: the first sector of the directory back then.
     if (layout.bStaleRoot) {
-        std::vector<DirItem> oldItems;
+        std::vector<CfbDirItem> oldItems;
         for (uint32_t i = 0; i < nStreams; i++) {
             if ((int)i == img.nAddedStream)
                 continue;
@@ -471,7 +469,7 @@ CfbImage WriteCompoundFile(const std::vector<CfbStream>& streams, const CfbLayou
             if ((int)i == img.nGrownStream)
                 oldItems.back().nSize = img.nGrownStreamOldSize;
         }
-        std::vector<unsigned char> oldDir = DirectoryBytes(oldItems, nRootStart, nMiniStreamBytes, nRootNameLength);
+        std::vector<unsigned char> oldDir = CfbDirectoryBytes(oldItems, nRootStart, nMiniStreamBytes, nRootNameLength);
         if (std::equal(oldDir.begin(), oldDir.begin() + 512, dir.begin()))
             throw std::invalid_argument("the directory's first sector has not changed since the last save");
         PutSector(b, img.nStaleRootSector, oldDir.data());

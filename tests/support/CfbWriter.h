@@ -94,6 +94,21 @@ struct CfbImage {
     uint32_t SectorCount() const { return (uint32_t)(bytes.size() / 512 - 1); }
 };
 
+// A stream's directory entry: its name, first sector (or mini sector) and size.
+struct CfbDirItem {
+    std::string strName;
+    uint32_t nStart;
+    uint32_t nSize;
+};
+
+// The directory's sectors, one after the other: entry 0 the root (its
+// modification time as given), entries 1 to N the items in a red-black
+// tree, then empty entries up to the sector's end. nRootNameLength -1: the
+// name's length with its terminating zero.
+std::vector<unsigned char> CfbDirectoryBytes(const std::vector<CfbDirItem>& items, uint32_t nRootStart,
+                                             uint32_t nRootSize, int nRootNameLength = -1,
+                                             uint64_t nRootModified = 0);
+
 // Throws std::invalid_argument when the streams cannot give what the
 // layout asks for: older FAT copies need as many FAT sectors whose entries
 // changed (by the grown or the added stream), the older root a change in
