@@ -184,7 +184,8 @@ RebuildOutcome CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) 
         return RebuildOutcome::NoStructure;
     }
     const RebuildResult rebuilt = RepairByStructure(copy);
-    if (rebuilt.outcome == RebuildOutcome::SavesUndecided || rebuilt.outcome == RebuildOutcome::EarlierSave)
+    if (rebuilt.outcome == RebuildOutcome::SavesUndecided || rebuilt.outcome == RebuildOutcome::EarlierSave ||
+        rebuilt.outcome == RebuildOutcome::Unconfirmed)
         outcome.m_strReason = rebuilt.strWhyNot.c_str();
     if (m_options.m_bExplain)
         for (const std::string& line : rebuilt.explanation)
@@ -267,13 +268,15 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     CFileId outId;
     if (GetFileId(out, outId))
         m_written[outId] = strSource;
-    // An earlier save opens whole, but it is not the document: the report
-    // says so, and never "Repaired".
-    outcome.m_bOpens = verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave;
+    // An earlier save, or one that may be, opens whole but may not be the
+    // document: the report says so, and never "Repaired".
+    outcome.m_bOpens = verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave && rebuilt != RebuildOutcome::Unconfirmed;
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
     else if (rebuilt == RebuildOutcome::EarlierSave)
         outcome.m_strReason = "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
+    else if (rebuilt == RebuildOutcome::Unconfirmed)
+        outcome.m_strReason = "header rebuilt from a save that may not be the latest: " + outcome.m_strReason;
     if (m_options.m_bExplain) {
         const int nFound = outcome.m_changes.GetCount();
         ExplainHeaderChanges(before, after, outcome.m_changes);

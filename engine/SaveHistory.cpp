@@ -164,3 +164,77 @@ std::string CSaveHistory::LaterSaveLost(const CompoundLayout& save) const
     }
     return std::string();
 }
+
+bool CSaveHistory::HeaderNamesWholeFat(const CompoundLayout& save) const
+{
+    const size_t nListed = std::min<size_t>(save.fatSectors.size(), HEADER_DIFAT_ENTRIES);
+    bool bNamesASector = false;
+    for (size_t k = 0; k < nListed; k++) {
+        const uint32_t v = DamagedDifat(m_pDamaged, (int)k);
+        if (v != save.fatSectors[k])
+            return false;
+        bNamesASector = bNamesASector || NamesASector(v, m_ev.nSectors);
+    }
+    return bNamesASector;
+}
+
+bool CSaveHistory::HeaderNamesDirectory(const CompoundLayout& save) const
+{
+    return GetLE32(m_pDamaged + OFS_FIRST_DIR_SECTOR) == save.nDirectoryStart && save.nDirectoryStart != 0;
+}
+
+bool CSaveHistory::HeaderNamesFatOver(const CompoundLayout& save, const RemnantFat& other) const
+{
+    bool bNamesSave = false;
+    for (int k = 0; k < HEADER_DIFAT_ENTRIES; k++) {
+        const uint32_t mine = FatSectorAt(save, (size_t)k);
+        const uint32_t theirs = k < (int)other.fatSectors.size() ? other.fatSectors[(size_t)k] : FREESECT;
+        const uint32_t v = DamagedDifat(m_pDamaged, k);
+        if (mine == theirs || !NamesASector(v, m_ev.nSectors))
+            continue;
+        if (v == theirs)
+            return false;
+        bNamesSave = bNamesSave || v == mine;
+    }
+    return bNamesSave;
+}
+
+std::string CSaveHistory::UnorderedRemnant(const CompoundLayout& save, const std::vector<uint32_t>& saveDirs,
+                                           const std::vector<RemnantFat>& fats) const
+{
+    // The header is written last: when it still names this save's
+    // directory, or every sector of its FAT, this save is the latest.
+    if (HeaderNamesDirectory(save) || HeaderNamesWholeFat(save))
+        return std::string();
+    // Directories: earlier when their root entry says so.
+    for (const RootSector& root : m_ev.roots) {
+        if (!root.bHasChild || save.RoleOf(root.nSector) != SectorRole::Free ||
+            std::find(saveDirs.begin(), saveDirs.end(), root.nSector) != saveDirs.end())
+            continue;
+        if (!root.nModified || !save.nRootModified || root.nModified > save.nRootModified)
+            return "the directory at sector " + std::to_string(root.nSector) +
+                   " is another save's, and nothing tells whether it is earlier";
+    }
+    // FATs: earlier when the damaged header names this save's FAT sectors
+    // where the two differ, or when this save's FAT lies in sectors the
+    // other FAT gave to its chains (written over them later). Both FATs
+    // mark a FAT sector they share; a directory or a mini FAT may be
+    // shared too, and the other FAT does not say which chains are those.
+    for (const RemnantFat& fat : fats) {
+        // The same sectors in another order are no other save's FAT.
+        const auto own = std::find_if(fat.fatSectors.begin(), fat.fatSectors.end(), [&save](uint32_t s) {
+            return std::find(save.fatSectors.begin(), save.fatSectors.end(), s) == save.fatSectors.end();
+        });
+        if (own == fat.fatSectors.end() || HeaderNamesFatOver(save, fat))
+            continue;
+        bool bWrittenOver = false;
+        for (uint32_t s : save.fatSectors) {
+            const uint32_t v = s < fat.entries.size() ? fat.entries[s] : FREESECT;
+            bWrittenOver = bWrittenOver || v < MAX_SECTOR_COUNT || v == ENDOFCHAIN;
+        }
+        if (!bWrittenOver)
+            return "the FAT with sector " + std::to_string(*own) +
+                   " is another save's, and nothing tells whether it is earlier";
+    }
+    return std::string();
+}

@@ -26,12 +26,19 @@
 #include "FatAssembler.h"
 
 #include <string>
+#include <vector>
 
 // A structure that opens as one save: the header that reads it, and where
 // it keeps what.
 struct SaveFound {
     unsigned char header[cfb::HEADER_SIZE] = {};
     CompoundLayout layout;
+};
+
+// A FAT that marks itself whole but gives no save that opens.
+struct RemnantFat {
+    std::vector<uint32_t> fatSectors;   // by ordinal
+    std::vector<uint32_t> entries;      // 128 per FAT sector
 };
 
 class CSaveHistory {
@@ -48,7 +55,22 @@ public:
     // structure since lost; empty when nothing does.
     std::string LaterSaveLost(const CompoundLayout& save) const;
 
+    // The remnant of another save that nothing shows to be earlier than
+    // this one, in words; empty when there is none. A remnant is what is
+    // left of a save that does not open: a directory (a root entry with
+    // streams in a sector this save leaves free), or a FAT whose marks
+    // name exactly its own sectors (fats, their entries after them).
+    // saveDirs: the directories of the saves that open, weighed already.
+    std::string UnorderedRemnant(const CompoundLayout& save, const std::vector<uint32_t>& saveDirs,
+                                 const std::vector<RemnantFat>& fats) const;
+
 private:
+    // Whether the damaged header still names this save where it differs
+    // from the other (its directory, or a FAT sector the other does not use).
+    bool HeaderNamesDirectory(const CompoundLayout& save) const;
+    bool HeaderNamesWholeFat(const CompoundLayout& save) const;
+    bool HeaderNamesFatOver(const CompoundLayout& save, const RemnantFat& other) const;
+
     const Evidence& m_ev;
     const unsigned char* m_pDamaged;
 };

@@ -422,9 +422,11 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
     };
     // Each save's FAT as its own marks give it, then the assemblies of
     // every copy of each FAT sector, for FATs that mark nothing or whose
-    // marking sectors are lost.
+    // marking sectors are lost. A FAT that marks itself whole but fits no
+    // directory is what is left of a save whose directory is lost.
     std::string why;
-    FitEach(assembler.AssembleByOwnMarks(why), why);
+    const std::vector<Assembly> ownMarks = assembler.AssembleByOwnMarks(why);
+    FitEach(ownMarks, why);
     for (Preference pref : {Preference::Newest, Preference::Oldest, Preference::Header}) {
         why.clear();
         FitEach(assembler.Assemble(pref, why), why);
@@ -459,10 +461,26 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         explanation.push_back("save: of " + std::to_string(saves.size()) + " whose structure opens (" +
                               Directories(saves) + "), the latest: " + strWhyLatest);
     strWhyNot = history.LaterSaveLost(chosen.save.layout);
-    if (strWhyNot.empty())
-        return RebuildOutcome::Rebuilt;
-    explanation.push_back("save: an earlier one; " + strWhyNot);
-    return RebuildOutcome::EarlierSave;
+    if (!strWhyNot.empty()) {
+        explanation.push_back("save: an earlier one; " + strWhyNot);
+        return RebuildOutcome::EarlierSave;
+    }
+    std::vector<uint32_t> saveDirs;
+    for (const Structure& st : saves)
+        saveDirs.push_back(st.dir.nStart);
+    std::vector<RemnantFat> remnants;
+    for (const Assembly& a : ownMarks) {
+        const bool bOfASave = std::any_of(saves.begin(), saves.end(),
+                                          [&a](const Structure& st) { return st.assembly.fat == a.fat; });
+        if (!bOfASave)
+            remnants.push_back({a.fatSectors, a.fat});
+    }
+    strWhyNot = history.UnorderedRemnant(chosen.save.layout, saveDirs, remnants);
+    if (!strWhyNot.empty()) {
+        explanation.push_back("save: perhaps not the latest; " + strWhyNot);
+        return RebuildOutcome::Unconfirmed;
+    }
+    return RebuildOutcome::Rebuilt;
 }
 
 }  // namespace
@@ -506,7 +524,8 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
     Structure chosen;
     CSearch search(source, ev, damaged);
     result.outcome = search.Run(chosen, result.explanation, result.strWhyNot);
-    if (result.outcome == RebuildOutcome::Rebuilt || result.outcome == RebuildOutcome::EarlierSave) {
+    if (result.outcome == RebuildOutcome::Rebuilt || result.outcome == RebuildOutcome::EarlierSave ||
+        result.outcome == RebuildOutcome::Unconfirmed) {
         result.bFound = true;
         memcpy(result.header, chosen.save.header, HEADER_SIZE);
     }
@@ -541,6 +560,7 @@ RebuildResult RepairByStructure(CFile& copy)
         break;
     case RebuildOutcome::Rebuilt:
     case RebuildOutcome::EarlierSave:
+    case RebuildOutcome::Unconfirmed:
         copy.Seek(0, CFile::begin);
         copy.Write(result.header, HEADER_SIZE);
         break;

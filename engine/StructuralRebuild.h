@@ -34,6 +34,7 @@ enum class RebuildOutcome {
     Sound,           // its own header opens as one save: nothing to change
     Rebuilt,         // the header of its latest save
     EarlierSave,     // the header of an earlier save: the latest one's structure is lost
+    Unconfirmed,     // the header of a save beside what is left of another that nothing orders
     SavesUndecided,  // several saves fit and nothing tells which is the latest: no header
     NoStructure      // nothing fits (the tool then makes the classic repair)
 };
@@ -45,8 +46,9 @@ struct RebuildResult {
     // What it took for the FAT, the DIFAT, the directory and the mini FAT,
     // which save and why, one line each (for --explain).
     std::vector<std::string> explanation;
-    // Why no header was found (NoStructure, SavesUndecided), or what shows
-    // that a later save was lost (EarlierSave).
+    // Why no header was found (NoStructure, SavesUndecided), what shows
+    // that a later save was lost (EarlierSave), or which other save's
+    // remnant may be later (Unconfirmed).
     std::string strWhyNot;
 };
 

@@ -6,6 +6,7 @@
 #include "CfbReader.h"
 #include "DamageCorpus.h"
 #include "EngineTestFiles.h"
+#include "SavedDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -373,7 +374,9 @@ TEST(CorpusFiles, DamagedFilesDifferFromTheirSoundFileInTheHeaderOnly)
     });
     for (const corpus::HeaderDamage& d : corpus::HeaderDamages())
         EXPECT_EQ(damages.count(d.strName), 1u) << d.strName << " damages no file";
-    EXPECT_EQ(counts[corpus::CorpusKind::Sound], (int)corpus::WriterVariantNames(options).size() + 4);
+    // The writer's variants, the four fixtures, the documents saved several times.
+    EXPECT_EQ(counts[corpus::CorpusKind::Sound],
+              (int)(corpus::WriterVariantNames(options).size() + 4 + SavedDocumentCases().size()));
     EXPECT_GE(counts[corpus::CorpusKind::Garbage], 7 + 2);
     // A few hundred files, as the tool's tests expect.
     EXPECT_GT(files.size(), 200u);

@@ -1,9 +1,10 @@
-// The structural rebuild on the whole corpus, as the tool makes it: the
-// rebuilt header (the classic repair where no structure fits), then the
-// strict reader's verdict. A file either comes back with every stream
-// equal to its sound original or is reported as not opening: a wrong
-// "opens" is the one failure that may never happen. The recovery rate is
-// printed, and every file no structure fits is named.
+// The structural rebuild on the whole corpus, as the tool makes it
+// (RepairByStructure on a copy), then the strict reader's verdict. A file
+// comes back with every stream equal to its sound original, or is reported
+// as not opening, or, where its sound file keeps another save's directory
+// that nothing orders, as a save that may not be the latest: a wrong
+// "Repaired" is the one failure that may never happen. The recovery rate
+// is printed, and every file no structure fits is named.
 #include "BadFiles.h"
 #include "ByteSource.h"
 #include "CfbReader.h"
@@ -23,29 +24,32 @@ using namespace cfb;
 
 namespace {
 
-// The tool's repair of the bytes, in memory: the result and the verdict.
+// The tool's repair of the bytes: the result, what the rebuild made of
+// them, and the verdict.
 struct Outcome {
     Bytes bytes;
-    bool bRebuilt = false;
+    RebuildResult rebuilt;
     CompoundVerdict verdict;
-    std::string strWhyNot;
+
+    // What the tool reports as "Repaired".
+    bool Repaired() const
+    {
+        return verdict.bOpens && rebuilt.outcome != RebuildOutcome::EarlierSave &&
+               rebuilt.outcome != RebuildOutcome::Unconfirmed && rebuilt.outcome != RebuildOutcome::SavesUndecided;
+    }
 };
 
 Outcome RepairAsTheToolDoes(const Bytes& damaged)
 {
     Outcome o;
-    CMemoryByteSource source(damaged.data(), damaged.size());
-    const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
-    o.bRebuilt = rebuilt.bFound;
-    o.strWhyNot = rebuilt.strWhyNot;
-    if (rebuilt.bFound) {
-        o.bytes = damaged;
-        if (o.bytes.size() < HEADER_SIZE)
-            o.bytes.resize(HEADER_SIZE, 0);
-        memcpy(o.bytes.data(), rebuilt.header, HEADER_SIZE);
-    } else {
-        o.bytes = RepairedBytesBy(RepairCompoundHeader, damaged);
+    CTempFile temp(damaged);
+    {
+        CFile file;
+        temp.Open(file);
+        o.rebuilt = RepairByStructure(file);
+        file.Close();
     }
+    o.bytes = temp.ReadAll();
     CMemoryByteSource result(o.bytes.data(), o.bytes.size());
     o.verdict = CheckCompoundFile(result);
     return o;
@@ -70,18 +74,33 @@ TEST(StructuralRebuild, EveryCorpusFileComesBackWholeOrIsSaidNotToOpen)
 {
     corpus::CorpusOptions options;
     options.strFixtureDir = SALVADOC_FIXTURES_DIR;
-    std::map<std::string, int> total, recovered;
+    std::map<std::string, int> total, recovered, cautioned;
     std::vector<std::string> unfitted;
     corpus::VisitCorpus(options, [&](const corpus::CorpusEntry& entry) {
         SCOPED_TRACE(entry.strFile);
         const std::string kind = corpus::KindName(entry.kind);
         total[kind]++;
         const Outcome o = RepairAsTheToolDoes(entry.bytes);
-        if (!o.bRebuilt)
-            unfitted.push_back(entry.strFile + ": " + o.strWhyNot);
-        if (!o.verdict.bOpens)
+        if (o.rebuilt.outcome == RebuildOutcome::NoStructure)
+            unfitted.push_back(entry.strFile + ": " + o.rebuilt.strWhyNot);
+        // Nothing but the header written.
+        ASSERT_TRUE(entry.bytes.size() < HEADER_SIZE ||
+                    std::equal(entry.bytes.begin() + HEADER_SIZE, entry.bytes.end(), o.bytes.begin() + HEADER_SIZE));
+        if (entry.kind == corpus::CorpusKind::Sound) {
+            EXPECT_EQ(RebuildOutcome::Sound, o.rebuilt.outcome) << o.rebuilt.strWhyNot;
+            EXPECT_EQ(entry.bytes, o.bytes) << "a sound file changed";
+        }
+        if (!o.verdict.bOpens && o.rebuilt.outcome != RebuildOutcome::SavesUndecided)
             return;
-        // It opens: then it must be the original, stream for stream. Made-up
+        if (!o.Repaired()) {
+            // Said to be an earlier save, perhaps not the latest, or one of
+            // several nothing tells apart (then nothing is written): only
+            // where the file keeps another save that nothing orders.
+            EXPECT_TRUE(entry.bUnorderedSaves) << o.rebuilt.strWhyNot;
+            cautioned[kind]++;
+            return;
+        }
+        // Repaired: then it must be the original, stream for stream. Made-up
         // garbage has none; a document cut short may have lost nothing.
         const corpus::StreamMap* pOriginal = entry.pStreams;
         if (!pOriginal && !entry.strVariant.empty())
@@ -94,17 +113,17 @@ TEST(StructuralRebuild, EveryCorpusFileComesBackWholeOrIsSaidNotToOpen)
         ASSERT_TRUE(read.bOk) << "the verdict says it opens, the test reader says " << read.strError;
         ASSERT_EQ(*pOriginal, read.streams) << "opens, but not as the original";
         recovered[kind]++;
-        // Nothing but the header written.
-        ASSERT_TRUE(entry.bytes.size() < HEADER_SIZE ||
-                    std::equal(entry.bytes.begin() + HEADER_SIZE, entry.bytes.end(), o.bytes.begin() + HEADER_SIZE));
     });
-    printf("[ corpus   ] recovered: sound %d of %d, damaged %d of %d, garbage %d of %d\n", recovered["sound"],
-           total["sound"], recovered["damaged"], total["damaged"], recovered["garbage"], total["garbage"]);
+    printf("[ corpus   ] recovered: sound %d of %d, damaged %d of %d (%d more said to be saves that nothing orders), "
+           "garbage %d of %d\n",
+           recovered["sound"], total["sound"], recovered["damaged"], total["damaged"], cautioned["damaged"],
+           recovered["garbage"], total["garbage"]);
     for (const std::string& name : unfitted)
         printf("[ no fit   ] %s\n", name.c_str());
-    // Every sound file and every damaged copy of one comes back.
+    // Every sound file and every damaged copy of one comes back, or, where
+    // another save's directory lies beside the latest, is said to be a save.
     EXPECT_EQ(total["sound"], recovered["sound"]);
-    EXPECT_EQ(total["damaged"], recovered["damaged"]);
+    EXPECT_EQ(total["damaged"], recovered["damaged"] + cautioned["damaged"]);
 }
 
 }  // namespace
@@ -168,7 +187,7 @@ TEST(StructuralRebuild, LargeFileComesBackFromEveryHeaderDamage)
         corpus::FindDamage(name).apply(damaged, large);
         ASSERT_NE(damaged, large.Content());
         const Outcome o = RepairAsTheToolDoes(damaged);
-        ASSERT_TRUE(o.bRebuilt) << o.strWhyNot;
+        ASSERT_EQ(RebuildOutcome::Rebuilt, o.rebuilt.outcome) << o.rebuilt.strWhyNot;
         ASSERT_TRUE(o.verdict.bOpens) << o.verdict.strProblem;
         const CfbReadResult read = ReadCompoundFile(o.bytes);
         ASSERT_TRUE(read.bOk) << read.strError;

@@ -134,6 +134,7 @@ void CSavedFile::Save(const CfbSave& save, CfbSavedFile& out)
             Stream placed = {s.data, Place(s.data, old.data, old.chain)};
             items.push_back({s.strName, placed.chain.front(), (uint32_t)s.data.size()});
             chains.push_back(placed.chain);
+            record.streamSectors[s.strName] = placed.chain;
             streams[s.strName] = placed;
             continue;
         }

@@ -42,6 +42,7 @@ struct CfbSavedFile {
         std::vector<uint32_t> directorySectors;   // in chain order
         std::vector<uint32_t> miniFatSectors;
         std::map<std::string, std::vector<unsigned char>> streams;   // by name
+        std::map<std::string, std::vector<uint32_t>> streamSectors;   // the large ones', in chain order
     };
     std::vector<Save> saves;
 

@@ -1,10 +1,10 @@
 #include "DamageCorpus.h"
 
-#include "SeededRandom.h"
-
 #include "CfbReader.h"
 #include "CompoundFile.h"
 #include "PngPicture.h"
+#include "SavedDocuments.h"
+#include "SeededRandom.h"
 
 #include <fstream>
 #include <iterator>
@@ -173,8 +173,13 @@ SoundFile FromWriter(const std::string& strName, const std::vector<CfbStream>& s
         f.streams[s.strName] = s.data;
     const std::vector<uint32_t>& doc = f.image.streamSectors.at(0);
     f.nDataSector = doc.at(std::min<size_t>(5, doc.size() - 1));
+    f.bUnorderedSaves = layout.bStaleRoot;
     return f;
 }
+
+// The saved documents that take every damage of the table; the others
+// take those beyond the classic repair.
+const char* const kSavedWithEveryDamage[] = {"saved-into-freed-sectors", "unstamped-saved-at-the-end"};
 
 Bytes ReadFileBytes(std::string path)
 {
@@ -449,6 +454,8 @@ std::vector<const HeaderDamage*> CorpusDamagesFor(const SoundFile& sound)
         if (sound.strName == v.name)
             bAll = v.bAllDamages;
     std::vector<const HeaderDamage*> damages;
+    for (const char* name : kSavedWithEveryDamage)
+        bAll = bAll || sound.strName == name;
     for (const HeaderDamage& damage : HeaderDamages()) {
         if (bLarge ? damage.strName != "difat_lost" : !(bAll || damage.bBeyondClassic))
             continue;
@@ -459,6 +466,23 @@ std::vector<const HeaderDamage*> CorpusDamagesFor(const SoundFile& sound)
     return damages;
 }
 
+std::vector<SoundFile> SavedDocumentFiles()
+{
+    std::vector<SoundFile> files;
+    for (const SavedDocumentCase& c : SavedDocumentCases()) {
+        const CfbSavedFile& saved = c.File();
+        SoundFile f;
+        f.strName = c.name;
+        f.image.bytes = saved.bytes;
+        f.streams = saved.Latest().streams;
+        const std::vector<uint32_t>& text = saved.Latest().streamSectors.at("WordDocument");
+        f.nDataSector = text.at(5);
+        f.bUnorderedSaves = !c.bStamped;
+        files.push_back(std::move(f));
+    }
+    return files;
+}
+
 void VisitCorpus(const CorpusOptions& options, const std::function<void(const CorpusEntry&)>& visit)
 {
     std::vector<SoundFile> sound = WriterVariants(options);
@@ -466,16 +490,24 @@ void VisitCorpus(const CorpusOptions& options, const std::function<void(const Co
         for (SoundFile& f : LoadFixtures(options.strFixtureDir))
             sound.push_back(std::move(f));
     }
+    if (options.bSaved) {
+        for (SoundFile& f : SavedDocumentFiles())
+            sound.push_back(std::move(f));
+    }
 
     for (const SoundFile& f : sound) {
-        visit(Entry("sound-" + f.strName + ".doc", CorpusKind::Sound, f.strName, "", f.Content(), &f.streams));
+        CorpusEntry e = Entry("sound-" + f.strName + ".doc", CorpusKind::Sound, f.strName, "", f.Content(), &f.streams);
+        e.bUnorderedSaves = f.bUnorderedSaves;
+        visit(e);
         for (const HeaderDamage* damage : CorpusDamagesFor(f)) {
             Bytes damaged = f.Content();
             damage->apply(damaged, f);
             if (damaged == f.Content())
                 continue;   // nothing to damage there (DIFAT entries already free)
-            visit(Entry("damaged-" + f.strName + "-" + damage->strName + ".doc", CorpusKind::Damaged, f.strName,
-                        damage->strName, std::move(damaged), &f.streams));
+            CorpusEntry e = Entry("damaged-" + f.strName + "-" + damage->strName + ".doc", CorpusKind::Damaged,
+                                  f.strName, damage->strName, std::move(damaged), &f.streams);
+            e.bUnorderedSaves = f.bUnorderedSaves;
+            visit(e);
         }
     }
 

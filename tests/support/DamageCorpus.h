@@ -29,6 +29,10 @@ struct SoundFile {
     cfbtest::CfbImage image;      // image.bytes: the file
     StreamMap streams;            // what a reader must find
     uint32_t nDataSector = 0;     // a sector inside a stream's data (sector 5 of a fixture)
+    // It keeps another save's directory beside its own, and no root entry's
+    // time tells which is the later: with the header lost, the repair may
+    // only say that the save it brings back may not be the latest.
+    bool bUnorderedSaves = false;
 
     const Bytes& Content() const { return image.bytes; }
     uint32_t FatSectorCount() const;
@@ -38,6 +42,7 @@ struct SoundFile {
 struct CorpusOptions {
     std::string strFixtureDir;                  // empty: no fixtures
     bool bLarge = true;                         // the large variant, with a DIFAT sector
+    bool bSaved = true;                         // the documents saved several times in place
     size_t nLargeDocumentBytes = 7500000;       // its WordDocument stream (over 109 FAT sectors)
 };
 
@@ -51,6 +56,9 @@ std::vector<std::string> WriterVariantNames(const CorpusOptions& options);
 // One of them; throws std::out_of_range for an unknown name.
 SoundFile WriterVariant(const std::string& strName, const CorpusOptions& options = CorpusOptions());
 std::vector<SoundFile> WriterVariants(const CorpusOptions& options);
+// The documents saved several times into one file (SavedDocuments.h), as
+// sound files: the latest save's streams.
+std::vector<SoundFile> SavedDocumentFiles();
 // A document of tests/fixtures, its streams read by the tests' reader;
 // throws std::runtime_error when it cannot be read.
 SoundFile LoadFixture(const std::string& strDir, const std::string& strFileName);
@@ -87,6 +95,7 @@ struct CorpusEntry {
     std::string strDamage;        // the damage, or for garbage what it is; empty for sound files
     Bytes bytes;
     const StreamMap* pStreams = nullptr;   // sound and damaged: the streams to expect
+    bool bUnorderedSaves = false;          // its sound file's (SoundFile::bUnorderedSaves)
 };
 
 // Calls visit for every file of the corpus, one at a time, so that the

@@ -1,6 +1,7 @@
 // salvadoc-corpus: writes the damage corpus into a folder, with a manifest
 // for the tool's tests (one JSON object a line: the file, its kind, the
-// variant and damage it comes from, and the SHA-256 of every stream a
+// variant and damage it comes from, whether its sound file keeps another
+// save's directory that nothing orders, and the SHA-256 of every stream a
 // reader must find in it).
 #include "DamageCorpus.h"
 #include "Sha256.h"
@@ -45,7 +46,8 @@ std::string ManifestLine(const CorpusEntry& e)
 {
     std::string line = "{\"file\": " + JsonString(e.strFile) + ", \"kind\": " + JsonString(KindName(e.kind)) +
                         ", \"variant\": " + JsonOrNull(e.strVariant) + ", \"damage\": " + JsonOrNull(e.strDamage) +
-                        ", \"size\": " + std::to_string(e.bytes.size()) + ", \"streams\": [";
+                        ", \"size\": " + std::to_string(e.bytes.size()) +
+                        ", \"unordered_saves\": " + (e.bUnorderedSaves ? "true" : "false") + ", \"streams\": [";
     if (e.pStreams) {
         const char* sep = "";
         for (const auto& s : *e.pStreams) {
