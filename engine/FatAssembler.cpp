@@ -429,11 +429,12 @@ std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
     std::vector<Assembly> found;
     std::set<std::set<uint32_t>> seen;
     size_t nStarts = 0;
+    // One search's work for all the FATs found, as for one Assemble.
+    m_nSearchWorkLeft = kSearchWork;
     for (size_t c = 0; c < m_ev.fat.size() && nStarts < kMaxGenerations; c++) {
         if (m_markedOrdinal[c] < 0)
             continue;
         nStarts++;
-        m_nSearchWorkLeft = kSearchWork;
         // Follow the marks: every sector taken is marked by a sector taken.
         std::set<uint32_t> pages, marked;
         std::map<uint32_t, size_t> ordinalOf;   // sectors whose marks settle their ordinal

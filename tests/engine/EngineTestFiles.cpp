@@ -76,6 +76,18 @@ Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content)
     return temp.ReadAll();
 }
 
+Bytes RepairedByStructure(const Bytes& content, RebuildResult& rebuilt)
+{
+    CTempFile temp(content);
+    {
+        CFile file;
+        temp.Open(file);
+        rebuilt = RepairByStructure(file);
+        file.Close();
+    }
+    return temp.ReadAll();
+}
+
 Bytes RepairedBytes(const Bytes& content)
 {
     Bytes repaired = RepairedBytesBy(RepairCompoundHeader, content);

@@ -5,6 +5,7 @@
 
 #include "CompoundFile.h"
 #include "Files.h"
+#include "StructuralRebuild.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,10 @@ Bytes RepairedBytesBy(void (*pfnRepair)(CFile&), const Bytes& content);
 // what the literal repair (a pass per scan) gives: a difference fails the
 // test. Every repair of the engine's tests goes through here.
 Bytes RepairedBytes(const Bytes& content);
+
+// The tool's default repair of the bytes (RepairByStructure on a copy):
+// the result, and what the rebuild made of them.
+Bytes RepairedByStructure(const Bytes& content, RebuildResult& rebuilt);
 
 // Little-endian access to a byte image.
 inline uint32_t Le32(const unsigned char* p) { return cfb::GetLE32(p); }

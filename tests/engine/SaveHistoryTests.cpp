@@ -1,17 +1,22 @@
 // Documents saved several times into one file (the tests' save writer):
 // every save's header reads back that save's streams, and the earlier
-// saves' structure lies in the file as a writer leaves it.
+// saves' structure lies in the file as a writer leaves it. Then the repair
+// of files that hold more than one save, or more than one document.
 #include "CfbReader.h"
 #include "CfbSaveHistory.h"
 #include "CompoundFile.h"
+#include "DamageCorpus.h"
 #include "EngineTestFiles.h"
 #include "SavedDocuments.h"
+#include "SeededRandom.h"
+#include "StructuralRebuild.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 using namespace cfbtest;
 
@@ -65,5 +70,140 @@ TEST_P(SavedDocumentTest, TheLatestSaveSharesSomeFatSectorsAndMovedOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveWriter, SavedDocumentTest, testing::ValuesIn(SavedDocumentCases()), SavedDocumentTestName);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The repair of files that hold more than one save, or more than one
+// document: it brings back the document whole and says "Repaired", or says
+// what it brought back; never another save's streams as the document's.
+
+namespace {
+
+using namespace cfb;
+
+// What the tool reports as "Repaired".
+bool SaidRepaired(RebuildOutcome outcome)
+{
+    return outcome == RebuildOutcome::Sound || outcome == RebuildOutcome::Rebuilt ||
+           outcome == RebuildOutcome::NoStructure;
+}
+
+Bytes Zeroed(Bytes b, uint32_t nSector)
+{
+    std::fill_n(b.begin() + 512 * ((size_t)nSector + 1), 512, 0);
+    return b;
+}
+
+// first, then second from byte nFrom on, from the sector after first's last.
+Bytes Concatenated(const Bytes& first, const Bytes& second, size_t nFrom)
+{
+    Bytes b = first;
+    b.insert(b.end(), second.begin() + (long)nFrom, second.end());
+    return b;
+}
+
+Bytes Fixture(const char* name)
+{
+    return corpus::LoadFixture(SALVADOC_FIXTURES_DIR, name).Content();
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<Bytes()> file;
+    // The document's streams: what "Repaired" must give.
+    std::function<corpus::StreamMap()> document;
+    RebuildOutcome withItsHeader;   // the file as it is
+    RebuildOutcome withoutHeader;   // its header zeroed
+};
+
+const CfbSavedFile& SavedAtTheEnd()
+{
+    return FindSavedDocument("saved-at-the-end").File();
+}
+corpus::StreamMap LatestSave()
+{
+    return SavedAtTheEnd().Latest().streams;
+}
+corpus::StreamMap Letter()
+{
+    return corpus::LoadFixture(SALVADOC_FIXTURES_DIR, "letter.doc").streams;
+}
+
+const ShapeCase kShapes[] = {
+    // The latest save's directory lost: the header, and the latest FAT
+    // that no directory fits, show that a later save was written.
+    {"latest_directory_zeroed",
+     [] { return Zeroed(SavedAtTheEnd().bytes, SavedAtTheEnd().Latest().directorySectors[0]); }, LatestSave,
+     RebuildOutcome::EarlierSave, RebuildOutcome::Unconfirmed},
+    // A FAT sector of the latest save lost: its root entry's time shows it.
+    {"latest_fat_sector_zeroed",
+     [] { return Zeroed(SavedAtTheEnd().bytes, SavedAtTheEnd().Latest().fatSectors.back()); }, LatestSave,
+     RebuildOutcome::EarlierSave, RebuildOutcome::EarlierSave},
+    // Another document after the last sector, with its header or without:
+    // its directory lies in sectors the document leaves free.
+    {"another_document_appended", [] { return Concatenated(Fixture("letter.doc"), Fixture("report.doc"), 0); },
+     Letter, RebuildOutcome::Sound, RebuildOutcome::Unconfirmed},
+    {"another_documents_body_appended",
+     [] { return Concatenated(Fixture("letter.doc"), Fixture("report.doc"), HEADER_SIZE); }, Letter,
+     RebuildOutcome::Sound, RebuildOutcome::Unconfirmed},
+    // A newer, shorter document written over an older, longer one: the
+    // older one's structure is still in the tail.
+    {"shorter_save_over_a_longer_one",
+     [] {
+         Bytes b = Fixture("report.doc");
+         const Bytes letter = Fixture("letter.doc");
+         std::copy(letter.begin(), letter.end(), b.begin());
+         return b;
+     },
+     Letter, RebuildOutcome::Sound, RebuildOutcome::Unconfirmed},
+};
+
+class ShapeTest : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ShapeTest, ComesBackWholeOrSaysWhatItBroughtBack)
+{
+    const Bytes file = GetParam().file();
+    Bytes headerless = file;
+    std::fill_n(headerless.begin(), HEADER_SIZE, 0);
+    for (const Bytes* input : {&file, (const Bytes*)&headerless}) {
+        SCOPED_TRACE(input == &file ? "with its header" : "with its header zeroed");
+        RebuildResult rebuilt;
+        const Bytes repaired = RepairedByStructure(*input, rebuilt);
+        EXPECT_EQ(input == &file ? GetParam().withItsHeader : GetParam().withoutHeader, rebuilt.outcome)
+            << rebuilt.strWhyNot;
+        if (rebuilt.outcome == RebuildOutcome::Sound)
+            EXPECT_EQ(*input, repaired);
+        if (!SaidRepaired(rebuilt.outcome))
+            continue;
+        const CfbReadResult read = ReadCompoundFile(repaired);
+        ASSERT_TRUE(read.bOk) << read.strError;
+        EXPECT_EQ(GetParam().document(), read.streams);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveHistory, ShapeTest, testing::ValuesIn(kShapes),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+// FAT sectors listed out of order open, with every stream's chain whole
+// and wrong: the file's own header is no document, and the rebuild lists
+// them where their chains say.
+TEST(SaveHistory, FatListedOutOfOrderComesBackInOrder)
+{
+    const std::vector<CfbStream> streams = {{"WordDocument", SeededBytes(2100000, 23)}, {"CompObj", SeededBytes(106, 29)}};
+    const CfbImage img = WriteCompoundFile(streams);
+    ASSERT_GT(img.fatSectors.size(), 29u);
+    Bytes swapped = img.bytes;
+    SetDifatEntry(swapped, 23, img.fatSectors[29]);
+    SetDifatEntry(swapped, 29, img.fatSectors[23]);
+    RebuildResult rebuilt;
+    const Bytes repaired = RepairedByStructure(swapped, rebuilt);
+    EXPECT_EQ(RebuildOutcome::Rebuilt, rebuilt.outcome) << rebuilt.strWhyNot;
+    EXPECT_EQ(img.fatSectors[23], DifatEntry(repaired, 23));
+    EXPECT_EQ(img.fatSectors[29], DifatEntry(repaired, 29));
+    const CfbReadResult read = ReadCompoundFile(repaired);
+    ASSERT_TRUE(read.bOk) << read.strError;
+    EXPECT_EQ(SeededBytes(2100000, 23), read.streams.at("WordDocument"));
+}
 
 }  // namespace

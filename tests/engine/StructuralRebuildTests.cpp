@@ -42,14 +42,7 @@ struct Outcome {
 Outcome RepairAsTheToolDoes(const Bytes& damaged)
 {
     Outcome o;
-    CTempFile temp(damaged);
-    {
-        CFile file;
-        temp.Open(file);
-        o.rebuilt = RepairByStructure(file);
-        file.Close();
-    }
-    o.bytes = temp.ReadAll();
+    o.bytes = RepairedByStructure(damaged, o.rebuilt);
     CMemoryByteSource result(o.bytes.data(), o.bytes.size());
     o.verdict = CheckCompoundFile(result);
     return o;
