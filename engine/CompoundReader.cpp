@@ -282,11 +282,13 @@ private:
         m_nFatCount = HeaderField(OFS_NUM_FAT_SECTORS);
         if (m_nFatCount == 0)
             Refuse("the header counts no FAT sectors");
-        // A whole FAT sector beyond what the file needs is refused, so a
-        // hostile count cannot make the reader allocate.
-        if ((uint64_t)(m_nFatCount - 1) * FAT_ENTRIES_PER_SECTOR >= m_nSectors)
-            Refuse("the header counts " + Count(m_nFatCount, "FAT sector") + ", more than a file of " +
-                   Count(m_nSectors, "sector") + " needs");
+        // Every FAT sector is a sector of the file, so a hostile count
+        // cannot make the reader allocate more than the file's size. A FAT
+        // may have more sectors than the file needs: some writers (files of
+        // PowerPoint's among them) keep a FAT sector that covers nothing.
+        if (m_nFatCount > m_nSectors)
+            Refuse("the header counts " + Count(m_nFatCount, "FAT sector") + ", more than the file's " +
+                   Count(m_nSectors, "sector"));
         for (int j = 0; j < HEADER_DIFAT_ENTRIES && m_fatSectors.size() < m_nFatCount; j++)
             AddFatSector(HeaderField(OFS_DIFAT + 4 * j));
 

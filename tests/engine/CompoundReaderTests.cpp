@@ -335,16 +335,16 @@ const DamageCase kDamages[] = {
          SetLe32(b, OFS_NUM_FAT_SECTORS, 0);
          return "the header counts no FAT sectors";
      }},
-    {"fat_count_beyond_the_file", WordImage,
-     [](Bytes& b, const CfbImage& img) {
+    {"fat_count_beyond_the_list", WordImage,
+     [](Bytes& b, const CfbImage&) {
          SetLe32(b, OFS_NUM_FAT_SECTORS, 2);
-         return "the header counts 2 FAT sectors, more than a file of " + std::to_string(img.SectorCount()) +
-                " sectors needs";
+         return "the DIFAT lists 1 of the 2 FAT sectors the header counts";
      }},
     {"fat_count_hostile", WordImage,
-     [](Bytes& b, const CfbImage&) {
+     [](Bytes& b, const CfbImage& img) {
          SetLe32(b, OFS_NUM_FAT_SECTORS, 0xFFFFFFF0u);
-         return "the header counts 4294967280 FAT sectors, more than";
+         return "the header counts 4294967280 FAT sectors, more than the file's " + std::to_string(img.SectorCount()) +
+                " sectors";
      }},
     {"fat_sector_outside", DifatImage,
      [](Bytes& b, const CfbImage& img) {
@@ -704,6 +704,15 @@ const ToleranceCase kTolerances[] = {
      }},
     {"fat_sector_not_marked", [](Bytes& b, const CfbImage& img) {
          SetFat(b, img, img.fatSectors[0], FREESECT);
+     }},
+    // A writer habit (badzip.ppt of Apache POI's test files): a FAT sector
+    // more than the file needs, at the end of the file.
+    {"fat_sector_covering_nothing", [](Bytes& b, const CfbImage& img) {
+         const uint32_t nExtra = img.SectorCount();
+         b.resize(b.size() + 512, 0xFF);
+         SetLe32(b, OFS_NUM_FAT_SECTORS, 2);
+         SetDifatEntry(b, 1, nExtra);
+         SetFat(b, img, nExtra, FATSECT);
      }},
     // A writer habit (Bug 48075 of Apache POI's test files).
     {"fat_sector_marked_end_of_chain", [](Bytes& b, const CfbImage& img) {
