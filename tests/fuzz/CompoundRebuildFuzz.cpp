@@ -6,7 +6,9 @@
 //  - a header handed to the reader stands in for the file's first 512
 //    bytes: handed the file's own, it says what it says of the file;
 //  - a header the rebuild calls found is one the reader opens once it is
-//    written over the file's first 512 bytes, as the tool writes it.
+//    written over the file's first 512 bytes, as the tool writes it;
+//  - a file it calls sound keeps its own header, and is one the reader
+//    opens as it is.
 // And a rebuild that finds nothing says why: the tool prints the reason.
 #include "CompoundFile.h"
 #include "CompoundReader.h"
@@ -54,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     FuzzRequire(size > (size_t)cfb::HEADER_SIZE, "the rebuild found a header for a file of %zu bytes", size);
+    if (rebuilt.outcome == RebuildOutcome::Sound)
+        FuzzRequire(verdict.bOpens && memcmp(rebuilt.header, data, cfb::HEADER_SIZE) == 0,
+                    "the rebuild called a file sound that the reader refuses, or changed its header");
     std::vector<unsigned char> repaired(data, data + size);
     memcpy(repaired.data(), rebuilt.header, cfb::HEADER_SIZE);
     CMemoryByteSource repairedSource(repaired.data(), repaired.size());
