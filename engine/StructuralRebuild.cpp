@@ -1,6 +1,6 @@
 // The structural rebuild: evidence from one pass over the sectors, a few
 // FAT assemblies, the directory and the mini FAT that fit each, a header,
-// and the reader's word on it.
+// the reader's word on it, and of the saves that open, the latest.
 #include "StructuralRebuild.h"
 
 #include "CompoundReader.h"

@@ -2,9 +2,11 @@
 """Real documents through salvadoc-repair: each fixture is damaged in the
 ways of the tables below, repaired by the tool, and read back with olefile.
 
-By default the tool rebuilds the header from the file's structure: every
-damage of the tables must give the very header the tool gives the sound
-file, with every stream read back equal to the sound file's.
+By default the tool leaves a file that opens as it is, and otherwise
+rebuilds the header from the file's structure: the sound file comes out
+byte for byte, a damaged header the reader still takes stays as it is, and
+every other damage of the tables gives the sound file's header as the
+rebuild writes it, with every stream read back equal to the sound file's.
 
 With --classic it makes the Windows program's repair. Damages that repair
 undoes must give the very header it gives the sound file; damages it
