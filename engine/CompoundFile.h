@@ -30,6 +30,11 @@ const uint32_t FREESECT = 0xFFFFFFFFu;
 const uint32_t ENDOFCHAIN = 0xFFFFFFFEu;
 const uint32_t FATSECT = 0xFFFFFFFDu;
 const uint32_t DIFSECT = 0xFFFFFFFCu;
+// Whether a FAT entry names a sector (the next of a chain), not a mark.
+inline bool IsSectorNumber(uint32_t v)
+{
+    return v < MAX_SECTOR_COUNT;
+}
 // A directory link (sibling or child) that names no entry.
 const uint32_t NOSTREAM = 0xFFFFFFFFu;
 

@@ -210,6 +210,8 @@ public:
                               : nOwner == OWNER_MINI_STREAM || nOwner >= OWNER_FIRST_STREAM ? SectorRole::Data
                                                                                              : SectorRole::Structure;
         }
+        for (uint32_t s : m_spareSectors)
+            layout.roles[s] = SectorRole::Free;
     }
 
 private:
@@ -417,8 +419,11 @@ private:
     // Follows the chain from start to ENDOFCHAIN, marking its sectors as
     // nOwner's; returns its length. Each step marks a sector not marked
     // before, so the walk ends within the table.
+    // With nNeeded, the sectors of the file past the first nNeeded are
+    // kept as spare: a writer may end a chain in a sector more than the
+    // stream's size needs, and its bytes are no part of the stream.
     uint64_t FollowChain(const ChainSpace& space, uint32_t start, uint32_t nOwner, const std::string& strWhat,
-                         std::vector<uint32_t>* pSectors = nullptr)
+                         std::vector<uint32_t>* pSectors = nullptr, uint64_t nNeeded = UINT64_MAX)
     {
         const std::vector<uint32_t>& next = *space.pNext;
         std::vector<uint32_t>& owner = *space.pOwner;
@@ -442,6 +447,8 @@ private:
             if (owner[s] != OWNER_NONE)
                 Refuse(strWhat + " shares " + strUnit + " " + Num(s) + " with " + OwnerName(owner[s]));
             owner[s] = nOwner;
+            if (nLength >= nNeeded)
+                m_spareSectors.push_back(s);
             nLength++;
             if (pSectors)
                 pSectors->push_back(s);
@@ -580,8 +587,8 @@ private:
     {
         if (m_rootSize == 0)
             return;
-        const uint64_t nLength = FollowChain(m_fileSpace, m_rootStart, OWNER_MINI_STREAM, "the mini stream");
         const uint64_t nNeeded = CeilDiv(m_rootSize, SECTOR_SIZE);
+        const uint64_t nLength = FollowChain(m_fileSpace, m_rootStart, OWNER_MINI_STREAM, "the mini stream", nullptr, nNeeded);
         if (nLength < nNeeded)
             Refuse("the mini stream needs " + Count(nNeeded, "sector") + " but its chain has " + Num(nLength));
         m_nMiniSectors = (uint32_t)CeilDiv(m_rootSize, MINI_SECTOR_SIZE);
@@ -635,8 +642,9 @@ private:
         const std::string strName = Quoted(found.stream.strPath);
         const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)i;
         if (!found.stream.bMini) {
-            const uint64_t nLength = FollowChain(m_fileSpace, found.start, nOwner, "the chain of stream " + strName);
             const uint64_t nNeeded = CeilDiv(nSize, SECTOR_SIZE);
+            const uint64_t nLength =
+                FollowChain(m_fileSpace, found.start, nOwner, "the chain of stream " + strName, nullptr, nNeeded);
             if (nLength < nNeeded)
                 Refuse("stream " + strName + " needs " + Count(nNeeded, "sector") + " but its chain has " +
                        Num(nLength));
@@ -712,7 +720,7 @@ private:
             const uint32_t s = m_fatSectors[j];
             if (s >= nCovered)
                 continue;
-            if (m_fat[s] < MAX_SECTOR_COUNT)
+            if (IsSectorNumber(m_fat[s]))
                 Refuse("FAT sector " + Num(s) + " (ordinal " + Num(j) + ") is a link of a chain in the FAT (its entry is " +
                        Num(m_fat[s]) + ")");
             if (bFatMarksItself && m_fat[s] != FATSECT)
@@ -720,7 +728,7 @@ private:
                        "), which the DIFAT lists: the FAT is not of one save");
         }
         for (uint32_t s : m_difatSectors)
-            if (s < nCovered && m_fat[s] < MAX_SECTOR_COUNT)
+            if (s < nCovered && IsSectorNumber(m_fat[s]))
                 Refuse("DIFAT sector " + Num(s) + " is a link of a chain in the FAT (its entry is " + Num(m_fat[s]) + ")");
         for (size_t s = 0; s < nCovered; s++) {
             const uint32_t v = m_fat[s];
@@ -749,6 +757,7 @@ private:
     std::vector<uint32_t> m_difatSectors;   // in chain order
     std::vector<uint32_t> m_fat;
     std::vector<uint32_t> m_owner;          // by sector, for the sectors the FAT covers
+    std::vector<uint32_t> m_spareSectors;   // of chains, past what their streams' sizes need
     // The first FAT sector whose contiguous chains show another ordinal.
     static const size_t NO_MISPLACED_FAT = (size_t)-1;
     size_t m_nMisplacedFat = NO_MISPLACED_FAT;

@@ -36,7 +36,8 @@ struct CompoundVerdict {
 
 // What a sector of a file that opens holds.
 enum class SectorRole : unsigned char {
-    Free,        // nothing: the FAT calls it free, or does not cover it
+    Free,        // nothing: the FAT calls it free or does not cover it, or it ends a
+                 // chain past what the stream's size needs
     Structure,   // a FAT, DIFAT, directory or mini FAT sector
     Data         // a stream's or the mini stream's
 };

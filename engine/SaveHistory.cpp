@@ -230,7 +230,7 @@ std::string CSaveHistory::UnorderedRemnant(const CompoundLayout& save, const std
         bool bWrittenOver = false;
         for (uint32_t s : save.fatSectors) {
             const uint32_t v = s < fat.entries.size() ? fat.entries[s] : FREESECT;
-            bWrittenOver = bWrittenOver || v < MAX_SECTOR_COUNT || v == ENDOFCHAIN;
+            bWrittenOver = bWrittenOver || IsSectorNumber(v) || v == ENDOFCHAIN;
         }
         if (!bWrittenOver)
             return "the FAT with sector " + std::to_string(*own) +

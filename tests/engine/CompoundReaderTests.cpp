@@ -776,6 +776,37 @@ TEST(CompoundReader, ChainLongerThanItsStreamOpens)
     EXPECT_EQ(Listed(v)["WordDocument"], std::make_pair(uint64_t(4096), false));
 }
 
+// Where a file keeps what, as the rebuild weighs saves by it: the FAT, the
+// directory and the mini FAT are structure, the streams and the mini
+// stream data, a chain's sectors past its stream's size nothing, and so
+// are the sectors the FAT calls free.
+TEST(CompoundReader, LayoutSaysWhereStructureAndDataLie)
+{
+    CfbLayout layout;
+    layout.bSpareSectors = true;
+    layout.nStaleFatSectors = 1;
+    const CfbImage img = WriteCompoundFile(WordStreams(), layout);
+    CWatchedSource source(img.bytes);
+    CompoundLayout got;
+    ASSERT_TRUE(CheckCompoundFile(source, nullptr, &got).bOpens);
+    EXPECT_EQ(img.fatSectors, got.fatSectors);
+    EXPECT_EQ(img.directorySectors.front(), got.nDirectoryStart);
+    std::vector<SectorRole> expected(img.SectorCount(), SectorRole::Free);
+    for (const std::vector<uint32_t>* part : {&img.fatSectors, &img.directorySectors, &img.miniFatSectors})
+        for (uint32_t s : *part)
+            expected[s] = SectorRole::Structure;
+    for (const std::vector<uint32_t>& chain : img.streamSectors)
+        for (uint32_t s : chain)
+            expected[s] = SectorRole::Data;
+    for (uint32_t s : img.miniStreamSectors)
+        expected[s] = SectorRole::Data;
+    for (uint32_t s : img.spareSectors)
+        expected[s] = SectorRole::Free;
+    ASSERT_FALSE(img.spareSectors.empty());
+    ASSERT_FALSE(img.staleFatSectors.empty());
+    EXPECT_EQ(expected, std::vector<SectorRole>(got.roles.begin(), got.roles.begin() + img.SectorCount()));
+}
+
 // ---------------------------------------------------------------------------
 // Storages, names and nesting.
 

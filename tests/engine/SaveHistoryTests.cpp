@@ -7,6 +7,7 @@
 #include "CompoundFile.h"
 #include "DamageCorpus.h"
 #include "EngineTestFiles.h"
+#include "SaveHistory.h"
 #include "SavedDocuments.h"
 #include "SeededRandom.h"
 #include "StructuralRebuild.h"
@@ -205,5 +206,91 @@ TEST(SaveHistory, FatListedOutOfOrderComesBackInOrder)
     ASSERT_TRUE(read.bOk) << read.strError;
     EXPECT_EQ(SeededBytes(2100000, 23), read.streams.at("WordDocument"));
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Which of two saves is the later, rule by rule, on saves of a 16-sector
+// file: a's FAT in sector 10, directory in 11; b's FAT in 12, directory in
+// 13; both keep their streams in sectors 0 to 9.
+
+namespace {
+
+using namespace cfb;
+
+SaveFound Save(uint32_t nFat, uint32_t nDirectory, uint64_t nModified)
+{
+    SaveFound save;
+    save.layout.fatSectors = {nFat};
+    save.layout.nDirectoryStart = nDirectory;
+    save.layout.nRootModified = nModified;
+    save.layout.roles.assign(16, SectorRole::Free);
+    for (uint32_t s = 0; s < 10; s++)
+        save.layout.roles[s] = SectorRole::Data;
+    save.layout.roles[nFat] = save.layout.roles[nDirectory] = SectorRole::Structure;
+    return save;
+}
+
+struct LaterCase {
+    const char* name;
+    std::function<void(SaveFound& a, SaveFound& b, Bytes& damaged)> make;
+    int nExpected;   // > 0: a is the later; < 0: b; 0: nothing tells
+};
+
+const LaterCase kLaterCases[] = {
+    {"nothing_tells", [](SaveFound&, SaveFound&, Bytes&) {}, 0},
+    {"header_names_a_directory", [](SaveFound&, SaveFound&, Bytes& h) { SetLe32(h, OFS_FIRST_DIR_SECTOR, 11); }, +1},
+    {"header_names_b_fat_sector", [](SaveFound&, SaveFound&, Bytes& h) { SetDifatEntry(h, 0, 12); }, -1},
+    {"header_of_zeros_names_nothing",
+     [](SaveFound& a, SaveFound&, Bytes&) { a.layout.fatSectors = {0}; }, 0},
+    {"a_modified_later",
+     [](SaveFound& a, SaveFound& b, Bytes&) {
+         a.layout.nRootModified = SaveTime(2);
+         b.layout.nRootModified = SaveTime(1);
+     },
+     +1},
+    {"one_time_missing",
+     [](SaveFound& a, SaveFound& b, Bytes&) {
+         a.layout.nRootModified = SaveTime(2);
+         b.layout.nRootModified = 0;
+     },
+     0},
+    {"the_time_and_the_header_disagree",
+     [](SaveFound& a, SaveFound& b, Bytes& h) {
+         a.layout.nRootModified = SaveTime(2);
+         b.layout.nRootModified = SaveTime(1);
+         SetLe32(h, OFS_FIRST_DIR_SECTOR, 13);
+     },
+     0},
+    {"a_fat_written_over_b_streams", [](SaveFound& a, SaveFound&, Bytes&) {
+         a.layout.fatSectors = {4};
+         a.layout.roles[4] = SectorRole::Structure;
+     },
+     +1},
+    {"each_written_over_the_other", [](SaveFound& a, SaveFound& b, Bytes&) {
+         a.layout.roles[4] = SectorRole::Structure;
+         b.layout.roles[5] = SectorRole::Structure;
+     },
+     0},
+};
+
+class LaterTest : public testing::TestWithParam<LaterCase> {};
+
+TEST_P(LaterTest, TellsTheLaterSaveOrNothing)
+{
+    SaveFound a = Save(10, 11, 0), b = Save(12, 13, 0);
+    Bytes damaged(HEADER_SIZE, 0);
+    GetParam().make(a, b, damaged);
+    Evidence ev;
+    ev.nSectors = 16;
+    const CSaveHistory history(ev, damaged.data());
+    std::string why, whyReversed;
+    EXPECT_EQ(GetParam().nExpected, history.Later(a, b, why)) << why;
+    EXPECT_EQ(-GetParam().nExpected, history.Later(b, a, whyReversed)) << whyReversed;
+    EXPECT_FALSE(why.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SaveHistory, LaterTest, testing::ValuesIn(kLaterCases),
+                         [](const testing::TestParamInfo<LaterCase>& info) { return info.param.name; });
 
 }  // namespace
