@@ -177,9 +177,6 @@ SoundFile FromWriter(const std::string& strName, const std::vector<CfbStream>& s
     return f;
 }
 
-// The saved documents that take every damage of the table; the others
-// take those beyond the classic repair.
-const char* const kSavedWithEveryDamage[] = {"saved-into-freed-sectors", "unstamped-saved-at-the-end"};
 
 Bytes ReadFileBytes(std::string path)
 {
@@ -446,16 +443,18 @@ std::vector<CorpusEntry> Truncations(const SoundFile& doc)
 std::vector<const HeaderDamage*> CorpusDamagesFor(const SoundFile& sound)
 {
     // The large file takes only the damage its size is there for; the
-    // small real documents and the writer's plainer variants every damage;
-    // the others those beyond the classic repair.
+    // small real documents, the writer's plainer variants and the documents
+    // saved several times every damage; the others those beyond the
+    // classic repair.
     const bool bLarge = sound.strName == kLarge;
     bool bAll = sound.bFixture && sound.Content().size() < 500000;
     for (const Variant& v : kVariants)
         if (sound.strName == v.name)
             bAll = v.bAllDamages;
     std::vector<const HeaderDamage*> damages;
-    for (const char* name : kSavedWithEveryDamage)
-        bAll = bAll || sound.strName == name;
+    // Every save of a document saved several times must hold under every damage.
+    for (const SavedDocumentCase& saved : SavedDocumentCases())
+        bAll = bAll || sound.strName == saved.name;
     for (const HeaderDamage& damage : HeaderDamages()) {
         if (bLarge ? damage.strName != "difat_lost" : !(bAll || damage.bBeyondClassic))
             continue;
