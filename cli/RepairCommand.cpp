@@ -270,11 +270,13 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         m_written[outId] = strSource;
     // An earlier save, or one that may be, opens whole but may not be the
     // document: the report says so, and never "Repaired".
-    outcome.m_bOpens = verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave && rebuilt != RebuildOutcome::Unconfirmed;
+    outcome.m_bOpens =
+        verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave && rebuilt != RebuildOutcome::Unconfirmed;
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
     else if (rebuilt == RebuildOutcome::EarlierSave)
-        outcome.m_strReason = "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
+        outcome.m_strReason =
+            "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
     else if (rebuilt == RebuildOutcome::Unconfirmed)
         outcome.m_strReason = "header rebuilt from a save that may not be the latest: " + outcome.m_strReason;
     if (m_options.m_bExplain) {

@@ -314,7 +314,8 @@ private:
             next = GetLE32(sector + 4 * DIFAT_ENTRIES_PER_SECTOR);
             if (m_fatSectors.size() == m_nFatCount) {
                 for (; e < DIFAT_ENTRIES_PER_SECTOR; e++)
-                    RefuseEntryAfterTheList(GetLE32(sector + 4 * e), "entry " + Num(e) + " of DIFAT sector " + Num(m_difatSectors.back()));
+                    RefuseEntryAfterTheList(GetLE32(sector + 4 * e),
+                                            "entry " + Num(e) + " of DIFAT sector " + Num(m_difatSectors.back()));
                 if (next != ENDOFCHAIN && next != FREESECT)
                     Refuse("the last DIFAT sector (" + Num(m_difatSectors.back()) + ") names a next one, sector " +
                            Num(next));
@@ -588,7 +589,8 @@ private:
         if (m_rootSize == 0)
             return;
         const uint64_t nNeeded = CeilDiv(m_rootSize, SECTOR_SIZE);
-        const uint64_t nLength = FollowChain(m_fileSpace, m_rootStart, OWNER_MINI_STREAM, "the mini stream", nullptr, nNeeded);
+        const uint64_t nLength =
+            FollowChain(m_fileSpace, m_rootStart, OWNER_MINI_STREAM, "the mini stream", nullptr, nNeeded);
         if (nLength < nNeeded)
             Refuse("the mini stream needs " + Count(nNeeded, "sector") + " but its chain has " + Num(nLength));
         m_nMiniSectors = (uint32_t)CeilDiv(m_rootSize, MINI_SECTOR_SIZE);
@@ -721,20 +723,22 @@ private:
             if (s >= nCovered)
                 continue;
             if (IsSectorNumber(m_fat[s]))
-                Refuse("FAT sector " + Num(s) + " (ordinal " + Num(j) + ") is a link of a chain in the FAT (its entry is " +
-                       Num(m_fat[s]) + ")");
+                Refuse("FAT sector " + Num(s) + " (ordinal " + Num(j) +
+                       ") is a link of a chain in the FAT (its entry is " + Num(m_fat[s]) + ")");
             if (bFatMarksItself && m_fat[s] != FATSECT)
                 Refuse("the FAT marks its sectors FATSECT, but not sector " + Num(s) + " (ordinal " + Num(j) +
                        "), which the DIFAT lists: the FAT is not of one save");
         }
         for (uint32_t s : m_difatSectors)
             if (s < nCovered && IsSectorNumber(m_fat[s]))
-                Refuse("DIFAT sector " + Num(s) + " is a link of a chain in the FAT (its entry is " + Num(m_fat[s]) + ")");
+                Refuse("DIFAT sector " + Num(s) + " is a link of a chain in the FAT (its entry is " + Num(m_fat[s]) +
+                       ")");
         for (size_t s = 0; s < nCovered; s++) {
             const uint32_t v = m_fat[s];
             const uint32_t nOwner = m_owner[s];
             if (v == FATSECT && nOwner != OWNER_FAT && nOwner != OWNER_DIFAT)
-                Refuse("the FAT marks sector " + Num(s) + " FATSECT, but the DIFAT does not list it: the FAT is not of one save");
+                Refuse("the FAT marks sector " + Num(s) +
+                       " FATSECT, but the DIFAT does not list it: the FAT is not of one save");
             if (v == DIFSECT && nOwner != OWNER_DIFAT)
                 Refuse("the FAT marks sector " + Num(s) + " DIFSECT, but the DIFAT chain does not hold it");
             if (v != FREESECT && nOwner == OWNER_NONE)

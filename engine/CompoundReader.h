@@ -7,9 +7,12 @@
 // walks the directory tree from the root (siblings and children, entry
 // types, names and name lengths), checks that each stream's chain is long
 // enough for its size, and for streams under the cutoff the mini FAT and
-// the mini stream. It trusts no count and no offset: whatever the bytes,
-// it reads nothing outside them, ends every loop, and allocates no more
-// than the file's own size calls for.
+// the mini stream. Then it checks that all of it is one save's: a file
+// saved in place keeps earlier saves' FAT sectors and directories, and a
+// header that mixes saves may read every chain whole and the wrong data.
+// It trusts no count and no offset: whatever the bytes, it reads nothing
+// outside them, ends every loop, and allocates no more than the file's
+// own size calls for.
 #pragma once
 
 #include "ByteSource.h"

@@ -80,10 +80,10 @@ int CSaveHistory::Later(const SaveFound& a, const SaveFound& b, std::string& str
     }
     if (namesA.empty() != namesB.empty()) {
         const std::vector<std::string>& names = namesA.empty() ? namesB : namesA;
-        findings.push_back({namesA.empty() ? -1 : +1, "the damaged header still names its " + names.front() +
-                                                          (names.size() > 1 ? " and " + std::to_string(names.size() - 1) +
-                                                                                  " more of its sectors"
-                                                                            : "")});
+        std::string strNames = names.front();
+        if (names.size() > 1)
+            strNames += " and " + std::to_string(names.size() - 1) + " more of its sectors";
+        findings.push_back({namesA.empty() ? -1 : +1, "the damaged header still names its " + strNames});
     }
 
     // The root entries' times.
@@ -147,8 +147,8 @@ std::string CSaveHistory::LaterSaveLost(const CompoundLayout& save) const
     if (NamesASector(dir, m_ev.nSectors) && dir != save.nDirectoryStart && save.RoleOf(dir) != SectorRole::Structure &&
         std::any_of(m_ev.roots.begin(), m_ev.roots.end(),
                     [dir](const RootSector& r) { return r.nSector == dir && r.bHasChild; }))
-        return "the damaged header names the directory at sector " + std::to_string(dir) + ", not this one's at sector " +
-               std::to_string(save.nDirectoryStart);
+        return "the damaged header names the directory at sector " + std::to_string(dir) +
+               ", not this one's at sector " + std::to_string(save.nDirectoryStart);
     for (int k = 0; k < HEADER_DIFAT_ENTRIES; k++) {
         const uint32_t v = DamagedDifat(m_pDamaged, k);
         if (!NamesASector(v, m_ev.nSectors) || v == FatSectorAt(save, (size_t)k) ||

@@ -627,7 +627,8 @@ const DamageCase kDamages[] = {
     {"free_sector_marked_difsect", WordImage,
      [](Bytes& b, const CfbImage& img) {
          SetFat(b, img, img.SectorCount(), DIFSECT);
-         return "the FAT marks sector " + std::to_string(img.SectorCount()) + " DIFSECT, but the DIFAT chain does not hold it";
+         return "the FAT marks sector " + std::to_string(img.SectorCount()) +
+                " DIFSECT, but the DIFAT chain does not hold it";
      },
      4},
     {"sector_in_use_that_no_stream_holds", WordImage,

@@ -191,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(SaveHistory, ShapeTest, testing::ValuesIn(kShapes),
 // them where their chains say.
 TEST(SaveHistory, FatListedOutOfOrderComesBackInOrder)
 {
-    const std::vector<CfbStream> streams = {{"WordDocument", SeededBytes(2100000, 23)}, {"CompObj", SeededBytes(106, 29)}};
+    const std::vector<CfbStream> streams = {{"WordDocument", SeededBytes(2100000, 23)},
+                                            {"CompObj", SeededBytes(106, 29)}};
     const CfbImage img = WriteCompoundFile(streams);
     ASSERT_GT(img.fatSectors.size(), 29u);
     Bytes swapped = img.bytes;
