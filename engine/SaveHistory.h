@@ -65,10 +65,12 @@ public:
                                  const std::vector<RemnantFat>& fats) const;
 
 private:
-    // Whether the damaged header still names this save where it differs
-    // from the other (its directory, or a FAT sector the other does not use).
+    // Whether the damaged header still names this save's directory.
     bool HeaderNamesDirectory(const CompoundLayout& save) const;
+    // Whether its DIFAT entries list every FAT sector of this save.
     bool HeaderNamesWholeFat(const CompoundLayout& save) const;
+    // Whether, where this save's FAT and the other differ, it names this
+    // save's sectors and never the other's.
     bool HeaderNamesFatOver(const CompoundLayout& save, const RemnantFat& other) const;
 
     const Evidence& m_ev;
