@@ -1,7 +1,6 @@
 #include "SaveHistory.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using namespace cfb;
@@ -50,10 +49,9 @@ std::string FileTimeText(uint64_t nFileTime)
     const int64_t day = doy - (153 * mp + 2) / 5 + 1;
     const int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const int64_t year = yoe + era * 400 + (month <= 2);
-    char text[64];
-    snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC", (long long)year, (long long)month,
-             (long long)day, (long long)(nInDay / 3600), (long long)(nInDay / 60 % 60), (long long)(nInDay % 60));
-    return text;
+    auto Two = [](int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    return std::to_string(year) + "-" + Two(month) + "-" + Two(day) + " " + Two(nInDay / 3600) + ":" +
+           Two(nInDay / 60 % 60) + ":" + Two(nInDay % 60) + " UTC";
 }
 
 int CSaveHistory::Later(const SaveFound& a, const SaveFound& b, std::string& strWhy) const

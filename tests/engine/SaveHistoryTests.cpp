@@ -295,3 +295,15 @@ INSTANTIATE_TEST_SUITE_P(SaveHistory, LaterTest, testing::ValuesIn(kLaterCases),
                          [](const testing::TestParamInfo<LaterCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+TEST(SaveHistory, FileTimesReadAsDates)
+{
+    EXPECT_EQ("2024-03-01 00:00:00 UTC", FileTimeText(SaveTime(0)));
+    EXPECT_EQ("2024-03-01 00:20:00 UTC", FileTimeText(SaveTime(2)));
+    EXPECT_EQ("1601-01-01 00:00:00 UTC", FileTimeText(0));
+    EXPECT_EQ("2000-02-29 23:59:59 UTC", FileTimeText((951868799ull + 11644473600ull) * 10000000));
+}
+
+}  // namespace

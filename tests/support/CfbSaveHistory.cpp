@@ -271,7 +271,7 @@ CfbSavedFile WriteSaves(const std::vector<CfbSave>& saves, CfbPlacement placemen
 
 uint64_t SaveTime(int nSave)
 {
-    const uint64_t kMarch2024 = 133537536000000000ull;   // 2024-03-01, in 100 ns since 1601
+    const uint64_t kMarch2024 = 133537248000000000ull;   // 2024-03-01 00:00 UTC, in 100 ns since 1601
     const uint64_t kTenMinutes = 10ull * 60 * 10000000;
     return kMarch2024 + (uint64_t)nSave * kTenMinutes;
 }
