@@ -534,18 +534,23 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
 
 namespace {
 
-// After the classic repair: what shows that the save its header reads is
-// not the latest. Empty when it does not open, or nothing shows a later save.
-std::string LaterSaveThanClassic(CByteSource& source, const unsigned char* pDamaged)
+// After the classic repair, weighed as a save the rebuild found: Rebuilt,
+// EarlierSave or Unconfirmed, and why. Rebuilt when it does not open.
+RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamaged, std::string& strWhy)
 {
     CompoundLayout layout;
     const uint64_t nLength = source.Length();
     if (nLength <= (uint64_t)HEADER_SIZE || !CheckCompoundFile(source, nullptr, &layout).bOpens)
-        return std::string();
+        return RebuildOutcome::Rebuilt;
     Evidence ev;
     ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);
     GatherEvidence(source, ev);
-    return CSaveHistory(ev, pDamaged).LaterSaveLost(layout);
+    const CSaveHistory history(ev, pDamaged);
+    strWhy = history.LaterSaveLost(layout);
+    if (!strWhy.empty())
+        return RebuildOutcome::EarlierSave;
+    strWhy = history.UnorderedRemnant(layout, {layout.nDirectoryStart}, {});
+    return strWhy.empty() ? RebuildOutcome::Rebuilt : RebuildOutcome::Unconfirmed;
 }
 
 }  // namespace
@@ -571,11 +576,15 @@ RebuildResult RepairByStructure(CFile& copy)
         // at least gives the file a header a tolerant reader may take.
         RepairCompoundHeader(copy);
         result.explanation.push_back("no structure fits (" + result.strWhyNot + "): the classic repair was made");
-        const std::string strLater = LaterSaveThanClassic(source, damaged);
-        if (!strLater.empty()) {
-            result.outcome = RebuildOutcome::EarlierSave;
-            result.strWhyNot = strLater;
-            result.explanation.push_back("save: an earlier one; " + strLater);
+        std::string why;
+        const RebuildOutcome weighed = WeighClassicSave(source, damaged, why);
+        if (weighed != RebuildOutcome::Rebuilt) {
+            result.outcome = weighed;
+            result.strWhyNot = why;
+            result.explanation.push_back(std::string(weighed == RebuildOutcome::EarlierSave
+                                                         ? "save: an earlier one; "
+                                                         : "save: perhaps not the latest; ") +
+                                         why);
         }
         break;
     }

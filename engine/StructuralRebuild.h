@@ -58,7 +58,7 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source);
 
 // The tool's repair of an open copy: nothing changed when the file is
 // sound; else the rebuilt header written over the first 512 bytes; else,
-// when no structure fits, the classic repair, reported as an earlier save
-// when the file shows a later one. Several saves that nothing tells apart
+// when no structure fits, the classic repair, weighed as a save the
+// rebuild found (EarlierSave, Unconfirmed; NoStructure otherwise). Several saves that nothing tells apart
 // leave the copy as it was (SavesUndecided): the caller writes no output.
 RebuildResult RepairByStructure(CFile& copy);

@@ -307,3 +307,47 @@ TEST(SaveHistory, FileTimesReadAsDates)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Where no structure fits (here too many sectors look like FAT sectors for
+// the search), the classic repair's result is weighed as a save too.
+
+namespace {
+
+using namespace cfb;
+
+// The saved document, its header the given save's with the signature lost,
+// followed by sectors of ENDOFCHAIN entries, which look like FAT sectors.
+Bytes WithFatLookalikes(const CfbSavedFile& saved, size_t nSave)
+{
+    Bytes b = saved.bytes;
+    std::copy(saved.saves[nSave].header.begin(), saved.saves[nSave].header.end(), b.begin());
+    std::fill_n(b.begin(), 8, 0);
+    for (int i = 0; i < 300; i++)
+        for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++)
+            b.insert(b.end(), {0xFE, 0xFF, 0xFF, 0xFF});
+    return b;
+}
+
+TEST(SaveHistory, TheClassicRepairIsWeighedAsASave)
+{
+    const CfbSavedFile& saved = SavedAtTheEnd();
+    // The latest save's header: the classic repair gives the document.
+    RebuildResult rebuilt;
+    Bytes repaired = RepairedByStructure(WithFatLookalikes(saved, saved.saves.size() - 1), rebuilt);
+    ASSERT_EQ(RebuildOutcome::NoStructure, rebuilt.outcome) << rebuilt.strWhyNot;
+    EXPECT_NE(std::string::npos, rebuilt.strWhyNot.find("more sectors look like allocation tables"));
+    CfbReadResult read = ReadCompoundFile(repaired);
+    ASSERT_TRUE(read.bOk) << read.strError;
+    EXPECT_EQ(saved.Latest().streams, read.streams);
+    // An earlier save's header: it gives that save, and the latest one's
+    // root entry, modified later, says so.
+    repaired = RepairedByStructure(WithFatLookalikes(saved, 0), rebuilt);
+    ASSERT_EQ(RebuildOutcome::EarlierSave, rebuilt.outcome) << rebuilt.strWhyNot;
+    EXPECT_NE(std::string::npos, rebuilt.strWhyNot.find("was written later")) << rebuilt.strWhyNot;
+    read = ReadCompoundFile(repaired);
+    ASSERT_TRUE(read.bOk) << read.strError;
+    EXPECT_EQ(saved.saves[0].streams, read.streams);
+}
+
+}  // namespace
