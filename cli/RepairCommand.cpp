@@ -184,8 +184,7 @@ RebuildOutcome CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) 
         return RebuildOutcome::NoStructure;
     }
     const RebuildResult rebuilt = RepairByStructure(copy);
-    if (rebuilt.outcome == RebuildOutcome::SavesUndecided || rebuilt.outcome == RebuildOutcome::EarlierSave ||
-        rebuilt.outcome == RebuildOutcome::Unconfirmed)
+    if (!StandsForTheDocument(rebuilt.outcome))
         outcome.m_strReason = rebuilt.strWhyNot.c_str();
     if (m_options.m_bExplain)
         for (const std::string& line : rebuilt.explanation)
@@ -270,8 +269,7 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         m_written[outId] = strSource;
     // An earlier save, or one that may be, opens whole but may not be the
     // document: the report says so, and never "Repaired".
-    outcome.m_bOpens =
-        verdict.bOpens && rebuilt != RebuildOutcome::EarlierSave && rebuilt != RebuildOutcome::Unconfirmed;
+    outcome.m_bOpens = verdict.bOpens && StandsForTheDocument(rebuilt);
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
     else if (rebuilt == RebuildOutcome::EarlierSave)

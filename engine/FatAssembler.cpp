@@ -445,7 +445,8 @@ std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
             todo.pop_back();
             if (!pages.insert(p).second)
                 continue;
-            // The reader refuses a FAT of more sectors than the file needs.
+            // The follow takes no more sectors than the file needs: a FAT
+            // larger than that opens only with the header that lists it.
             if ((uint64_t)(pages.size() - 1) * FAT_ENTRIES_PER_SECTOR >= m_ev.nSectors) {
                 bHolds = false;
                 break;

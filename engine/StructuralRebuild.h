@@ -39,6 +39,15 @@ enum class RebuildOutcome {
     NoStructure      // nothing fits (the tool then makes the classic repair)
 };
 
+// Whether what the repair wrote stands for the document, its latest save,
+// so that a result that opens may be called repaired: not an earlier save,
+// nor one that may not be the latest, nor nothing written.
+inline bool StandsForTheDocument(RebuildOutcome outcome)
+{
+    return outcome == RebuildOutcome::Sound || outcome == RebuildOutcome::Rebuilt ||
+           outcome == RebuildOutcome::NoStructure;
+}
+
 struct RebuildResult {
     RebuildOutcome outcome = RebuildOutcome::NoStructure;
     bool bFound = false;   // header holds what to write (the file's own when it is sound)

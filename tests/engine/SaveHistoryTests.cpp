@@ -65,8 +65,9 @@ TEST_P(SavedDocumentTest, TheLatestSaveSharesSomeFatSectorsAndMovedOthers)
     for (size_t k = 0; k < std::min(before.fatSectors.size(), latest.fatSectors.size()); k++)
         (before.fatSectors[k] == latest.fatSectors[k] ? nShared : nMoved)++;
     EXPECT_GT(nMoved, 0u);
-    if (GetParam().bSharesFatSectors)
+    if (GetParam().bSharesFatSectors) {
         EXPECT_GT(nShared, 0u);
+    }
     EXPECT_NE(before.directorySectors.front(), latest.directorySectors.front());
 }
 
@@ -82,13 +83,6 @@ INSTANTIATE_TEST_SUITE_P(SaveWriter, SavedDocumentTest, testing::ValuesIn(SavedD
 namespace {
 
 using namespace cfb;
-
-// What the tool reports as "Repaired".
-bool SaidRepaired(RebuildOutcome outcome)
-{
-    return outcome == RebuildOutcome::Sound || outcome == RebuildOutcome::Rebuilt ||
-           outcome == RebuildOutcome::NoStructure;
-}
 
 Bytes Zeroed(Bytes b, uint32_t nSector)
 {
@@ -173,9 +167,10 @@ TEST_P(ShapeTest, ComesBackWholeOrSaysWhatItBroughtBack)
         const Bytes repaired = RepairedByStructure(*input, rebuilt);
         EXPECT_EQ(input == &file ? GetParam().withItsHeader : GetParam().withoutHeader, rebuilt.outcome)
             << rebuilt.strWhyNot;
-        if (rebuilt.outcome == RebuildOutcome::Sound)
+        if (rebuilt.outcome == RebuildOutcome::Sound) {
             EXPECT_EQ(*input, repaired);
-        if (!SaidRepaired(rebuilt.outcome))
+        }
+        if (!StandsForTheDocument(rebuilt.outcome))
             continue;
         const CfbReadResult read = ReadCompoundFile(repaired);
         ASSERT_TRUE(read.bOk) << read.strError;

@@ -34,8 +34,7 @@ struct Outcome {
     // What the tool reports as "Repaired".
     bool Repaired() const
     {
-        return verdict.bOpens && rebuilt.outcome != RebuildOutcome::EarlierSave &&
-               rebuilt.outcome != RebuildOutcome::Unconfirmed && rebuilt.outcome != RebuildOutcome::SavesUndecided;
+        return verdict.bOpens && StandsForTheDocument(rebuilt.outcome);
     }
 };
 
