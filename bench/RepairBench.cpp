@@ -18,6 +18,8 @@
 //
 // Each figure is the median of several runs over a file in the page cache.
 // Usage: salvadoc-bench [MiB]   (default 64; the files go to TMPDIR or /tmp)
+//        salvadoc-bench --hostile [--only SHAPE] [MiB ...]   (the crafted files; see
+//        HostileShapesBench.cpp)
 #include "CfbWriter.h"
 #include "CompoundFile.h"
 #include "Files.h"
@@ -26,6 +28,7 @@
 #include "StructuralRebuild.h"
 #include "CompoundReader.h"
 #include "ByteSource.h"
+#include "HostileShapesBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -255,6 +258,21 @@ std::vector<unsigned char> EveryFatAGeneration(size_t nBytes)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && strcmp(argv[1], "--repair-child") == 0)
+        return RunRepairChild(argv[2]);
+    if (argc >= 2 && strcmp(argv[1], "--hostile") == 0) {
+        std::vector<uint32_t> sizes;
+        std::string strOnly;
+        for (int i = 2; i < argc; i++) {
+            if (strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+                strOnly = argv[++i];
+            else
+                sizes.push_back((uint32_t)atoi(argv[i]));
+        }
+        if (sizes.empty())
+            sizes = {1, 16, 64, 256};
+        return RunHostileBench(argv[0], sizes, strOnly);
+    }
     uint32_t nMiB = argc > 1 ? (uint32_t)atoi(argv[1]) : 64;
     if (nMiB < 1 || nMiB > 1024) {
         fprintf(stderr, "usage: salvadoc-bench [MiB, 1 to 1024]\n");
