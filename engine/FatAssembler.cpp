@@ -17,15 +17,13 @@ size_t MaxFatCandidates(uint32_t nSectors)
 {
     return 4 * (size_t)((nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR) + 64;
 }
-const size_t kMaxRootCandidates = 4096;
-const size_t kMaxDifatCandidates = 4096;
 const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
 
 // The search for the ordinals no evidence settles: at most this many
-// ordinals from this many sectors, and this much work (assemblies judged
-// times the sectors each judgement walks) for all the searches of one
-// Assemble: it searches once for each generation of the FAT it tries,
-// and a file can hold as many as its FAT has sectors.
+// ordinals from this many sectors, and at most this share of the work
+// budget (assemblies judged times the sectors each judgement walks) for
+// all the searches of one Assemble, so that one search leaves work for
+// the rest: it searches once for each generation of the FAT it tries.
 const size_t kSearchedOrdinals = 8;
 const size_t kSearchPool = 16;
 const size_t kSearchWork = 32u << 20;
@@ -71,7 +69,8 @@ void GatherEvidence(CByteSource& source, Evidence& ev)
                     ev.blank.push_back(s);
                 continue;
             }
-            if (IsFatCandidate(p, ev.nSectors)) {
+            // Past the limit, one more candidate is all it takes to say so.
+            if ((ev.fat.size() < nMaxFat || ev.strTooMany.empty()) && IsFatCandidate(p, ev.nSectors)) {
                 if (ev.fat.size() < nMaxFat) {
                     int nVotes = 0;
                     const int nOrdinal = VotedFatOrdinal(p, ev.nSectors, nVotes);
@@ -80,9 +79,11 @@ void GatherEvidence(CByteSource& source, Evidence& ev)
                     ev.strTooMany = "more sectors look like allocation tables than the file could hold";
                 }
             }
-            if (IsRootEntrySector(p) && ev.roots.size() < kMaxRootCandidates)
-                ev.roots.push_back({s, GetLE64(p + DIR_OFS_MODIFIED), GetLE32(p + DIR_OFS_CHILD) != NOSTREAM});
-            if (IsDifatCandidate(p, ev.nSectors) && ev.difats.size() < kMaxDifatCandidates)
+            // Every one is kept: the live directory may lie after any
+            // number of lookalikes, and so may the DIFAT.
+            if (IsRootEntrySector(p))
+                ev.roots.push_back({GetLE64(p + DIR_OFS_MODIFIED), s, GetLE32(p + DIR_OFS_CHILD) != NOSTREAM});
+            if (IsDifatCandidate(p, ev.nSectors))
                 ev.difats.push_back(s);
         }
         if (nGot < (size_t)nHere * SECTOR_SIZE)
@@ -90,22 +91,69 @@ void GatherEvidence(CByteSource& source, Evidence& ev)
     }
 }
 
+bool EvidenceEntries(const Evidence& ev, uint32_t nSector, FatEntries& entries)
+{
+    // Both lists are in file order.
+    auto it = std::lower_bound(ev.fat.begin(), ev.fat.end(), nSector,
+                               [](const FatCandidate& c, uint32_t s) { return c.nSector < s; });
+    if (it != ev.fat.end() && it->nSector == nSector) {
+        entries = it->entries;
+        return true;
+    }
+    if (!std::binary_search(ev.blank.begin(), ev.blank.end(), nSector))
+        return false;
+    entries.fill(FREESECT);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
-CFatAssembler::CFatAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged)
-    : m_source(source), m_ev(ev), m_pDamaged(pDamaged)
+CFatAssembler::CFatAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged,
+                             CWorkBudget& budget)
+    : m_source(source), m_ev(ev), m_pDamaged(pDamaged), m_budget(budget), m_fatLooking(ev.nSectors, false),
+      m_byPlace(FAT_ENTRIES_PER_SECTOR)
 {
     for (size_t c = 0; c < ev.fat.size(); c++)
         m_bySector[ev.fat[c].nSector] = c;
     for (const FatCandidate& c : ev.fat)
+        m_fatLooking[c.nSector] = true;
+    for (uint32_t s : ev.blank)
+        m_fatLooking[s] = true;
+    for (uint32_t s = 0; s < ev.nSectors; s++)
+        if (m_fatLooking[s])
+            m_byPlace[s % FAT_ENTRIES_PER_SECTOR].push_back(s);
+    for (const FatCandidate& c : ev.fat)
         m_markedOrdinal.push_back(MarkedOrdinal(c));
 }
 
-// From the pass's evidence alone: a FAT candidate, or a blank sector.
-bool CFatAssembler::IsFatLooking(uint32_t nSector) const
+// The ordinals k for which every sector a FAT sector with these marks
+// marks, 128 k + j, looks like a FAT sector. Only the ranges where the
+// mark whose place holds the fewest FAT-looking sectors falls on one are
+// tried; candidates with the same marks (copies of one FAT sector) share
+// the answer.
+const std::vector<int>& CFatAssembler::FittingOrdinals(const FatEntries& entries)
 {
-    return nSector < m_ev.nSectors &&
-           (m_bySector.count(nSector) || std::binary_search(m_ev.blank.begin(), m_ev.blank.end(), nSector));
+    std::vector<int> marked;
+    for (int j = 0; j < FAT_ENTRIES_PER_SECTOR; j++)
+        if (entries[(size_t)j] == FATSECT)
+            marked.push_back(j);
+    auto known = m_fitsByMarks.find(marked);
+    if (known != m_fitsByMarks.end())
+        return known->second;
+    std::vector<int> fits;
+    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+    const int nFewest = *std::min_element(marked.begin(), marked.end(), [this](int a, int b) {
+        return m_byPlace[(size_t)a].size() < m_byPlace[(size_t)b].size();
+    });
+    for (uint32_t s : m_byPlace[(size_t)nFewest]) {
+        const uint64_t base = (uint64_t)(s / FAT_ENTRIES_PER_SECTOR) * FAT_ENTRIES_PER_SECTOR;
+        if (s / FAT_ENTRIES_PER_SECTOR >= nNeeded)
+            break;
+        if (std::all_of(marked.begin(), marked.end(),
+                        [&](int j) { return base + (uint64_t)j < m_ev.nSectors && IsFatLooking((uint32_t)(base + j)); }))
+            fits.push_back((int)(s / FAT_ENTRIES_PER_SECTOR));
+    }
+    return m_fitsByMarks.emplace(marked, fits).first->second;
 }
 
 // The ordinal a FAT sector must have for the sectors it marks FATSECT to
@@ -113,22 +161,11 @@ bool CFatAssembler::IsFatLooking(uint32_t nSector) const
 // When more than one fits (a single mark in sector 0 fits every range that
 // starts with a FAT-looking sector), its contiguous chains choose. -1 when
 // it marks none, or nothing settles it.
-int CFatAssembler::MarkedOrdinal(const FatCandidate& c) const
+int CFatAssembler::MarkedOrdinal(const FatCandidate& c)
 {
-    std::vector<int> marked;
-    for (int j = 0; j < FAT_ENTRIES_PER_SECTOR; j++)
-        if (c.entries[(size_t)j] == FATSECT)
-            marked.push_back(j);
-    if (marked.empty())
+    if (std::find(c.entries.begin(), c.entries.end(), FATSECT) == c.entries.end())
         return -1;
-    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
-    auto Looks = [this](uint64_t s) { return s < m_ev.nSectors && IsFatLooking((uint32_t)s); };
-    std::vector<int> fits;
-    for (uint32_t k = 0; k < nNeeded; k++) {
-        const uint64_t base = (uint64_t)k * FAT_ENTRIES_PER_SECTOR;
-        if (std::all_of(marked.begin(), marked.end(), [&](int j) { return Looks(base + (uint64_t)j); }))
-            fits.push_back((int)k);
-    }
+    const std::vector<int>& fits = FittingOrdinals(c.entries);
     if (fits.size() == 1)
         return fits.front();
     if (c.nVotes > 0 && std::find(fits.begin(), fits.end(), c.nVotedOrdinal) != fits.end())
@@ -138,20 +175,42 @@ int CFatAssembler::MarkedOrdinal(const FatCandidate& c) const
 
 bool CFatAssembler::EntriesAt(uint32_t nSector, FatEntries& entries)
 {
-    auto it = m_bySector.find(nSector);
-    if (it != m_bySector.end()) {
-        entries = m_ev.fat[it->second].entries;
+    if (EvidenceEntries(m_ev, nSector, entries))
         return true;
+    if (nSector >= m_ev.nSectors || !m_budget.SpendReads(1))
+        return false;
+    unsigned char sector[SECTOR_SIZE] = {};
+    m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE, sector, SECTOR_SIZE);
+    if (!IsFatCandidate(sector, m_ev.nSectors))
+        return false;
+    entries = EntriesOf(sector);
+    return true;
+}
+
+void CFatAssembler::FatOf(const Assembly& a, std::vector<uint32_t>& fat)
+{
+    fat.assign(a.fatSectors.size() * FAT_ENTRIES_PER_SECTOR, FREESECT);
+    m_budget.Spend(fat.size());
+    for (size_t k = 0; k < a.fatSectors.size(); k++) {
+        FatEntries e;
+        if (a.fatSectors[k] != FREESECT && EntriesAt(a.fatSectors[k], e))
+            std::copy(e.begin(), e.end(), fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
     }
-    auto read = m_read.find(nSector);
-    if (read == m_read.end()) {
-        unsigned char sector[SECTOR_SIZE] = {};
-        m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE, sector, SECTOR_SIZE);
-        if (!IsFatCandidate(sector, m_ev.nSectors))
+}
+
+bool CFatAssembler::SameFat(const Assembly& a, const Assembly& b)
+{
+    if (a.fatSectors.size() != b.fatSectors.size())
+        return false;
+    m_budget.Spend(a.fatSectors.size() * FAT_ENTRIES_PER_SECTOR);
+    for (size_t k = 0; k < a.fatSectors.size(); k++) {
+        if (a.fatSectors[k] == b.fatSectors[k])
+            continue;
+        FatEntries ea, eb;
+        const bool bA = EntriesAt(a.fatSectors[k], ea), bB = EntriesAt(b.fatSectors[k], eb);
+        if (bA != bB || (bA && ea != eb))
             return false;
-        read = m_read.emplace(nSector, EntriesOf(sector)).first;
     }
-    entries = read->second;
     return true;
 }
 
@@ -172,12 +231,11 @@ int CFatAssembler::Prefer(Preference pref, const std::vector<size_t>& pool) cons
 size_t CFatAssembler::Violations(const std::vector<uint32_t>& fatSectors, bool bMarked)
 {
     const size_t nDescribed = std::min<size_t>(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, m_ev.nSectors);
-    std::vector<uint32_t> fat(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, FREESECT);
-    for (size_t k = 0; k < fatSectors.size(); k++) {
-        FatEntries e;
-        if (fatSectors[k] != FREESECT && EntriesAt(fatSectors[k], e))
-            std::copy(e.begin(), e.end(), fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
-    }
+    Assembly trial;
+    trial.fatSectors = fatSectors;
+    std::vector<uint32_t> fat;
+    FatOf(trial, fat);
+    m_budget.Spend(nDescribed);
     size_t nBad = 0;
     std::vector<unsigned char> named(m_ev.nSectors, 0);
     for (size_t s = 0; s < nDescribed; s++) {
@@ -188,13 +246,14 @@ size_t CFatAssembler::Violations(const std::vector<uint32_t>& fatSectors, bool b
         nBad += named[v]++ > 0;                          // a sector with two predecessors
     }
     // Each FAT sector says of itself what the FAT says of its own sectors.
-    std::set<uint32_t> mine(fatSectors.begin(), fatSectors.end());
+    std::vector<uint32_t> mine(fatSectors);
+    std::sort(mine.begin(), mine.end());
     for (uint32_t p : fatSectors)
         if (p < nDescribed)
             nBad += bMarked ? fat[p] != FATSECT : (fat[p] != FATSECT && fat[p] != FREESECT);
     if (bMarked)
         for (size_t s = 0; s < nDescribed; s++)
-            nBad += fat[s] == FATSECT && !mine.count((uint32_t)s);
+            nBad += fat[s] == FATSECT && !std::binary_search(mine.begin(), mine.end(), (uint32_t)s);
     return nBad;
 }
 
@@ -227,6 +286,8 @@ std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strW
         return std::vector<Assembly>();
     }
     m_nSearchWorkLeft = kSearchWork;
+    if (m_budget.Spent())
+        return std::vector<Assembly>();
     std::vector<size_t> markedChoices;
     size_t nMarks = 0;
     std::vector<Assembly> found = AssembleWithout(pref, std::set<size_t>(), strWhyNot, markedChoices, nMarks);
@@ -236,6 +297,8 @@ std::vector<Assembly> CFatAssembler::Assemble(Preference pref, std::string& strW
     if (nMarks > CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR)) {
         KeepMostMarking(markedChoices, kMaxGenerations);
         for (size_t c : markedChoices) {
+            if (m_budget.Spent())
+                break;
             std::vector<size_t> unused;
             size_t nUnused = 0;
             std::string why;
@@ -260,6 +323,7 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
     // strong contiguous chains.
     std::vector<std::vector<size_t>> byOrdinal(nNeeded);
     std::vector<std::vector<size_t>> byMarks(nNeeded);
+    m_budget.Spend(m_ev.fat.size() + nNeeded);
     for (size_t c = 0; c < m_ev.fat.size(); c++) {
         const FatCandidate& fc = m_ev.fat[c];
         if (excluded.count(c))
@@ -283,15 +347,17 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         if (chosen[k] < 0)
             chosen[k] = Prefer(pref, byOrdinal[k]);
     }
-    std::set<uint32_t> marks;
+    // The sectors marked, in order (each range is one chosen sector's).
+    std::vector<uint32_t> marks;
     for (int round = 0; round < 3; round++) {
         marks.clear();
+        m_budget.Spend((uint64_t)nNeeded * FAT_ENTRIES_PER_SECTOR);
         for (uint32_t k = 0; k < nNeeded; k++) {
             if (chosen[k] < 0)
                 continue;
             for (int j = 0; j < FAT_ENTRIES_PER_SECTOR; j++)
                 if (m_ev.fat[(size_t)chosen[k]].entries[(size_t)j] == FATSECT)
-                    marks.insert(k * FAT_ENTRIES_PER_SECTOR + (uint32_t)j);
+                    marks.push_back(k * FAT_ENTRIES_PER_SECTOR + (uint32_t)j);
         }
         // A chosen sector whose own FAT entry is known (its ordinal chosen)
         // and is no FATSECT is let go; where that entry is not known yet,
@@ -324,7 +390,9 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
     // The ordinals left, from the sectors left: the marked ones, or in a FAT
     // that marks nothing every FAT-looking sector not taken. Ordinals past
     // the 109th come from the DIFAT sectors.
-    std::set<uint32_t> taken(fatSectors.begin(), fatSectors.end());
+    std::vector<uint32_t> taken(fatSectors);
+    std::sort(taken.begin(), taken.end());
+    auto Taken = [&taken](uint32_t s) { return std::binary_search(taken.begin(), taken.end(), s); };
     std::vector<size_t> missing;
     for (size_t k = 0; k < std::min<size_t>(nFat, HEADER_DIFAT_ENTRIES); k++)
         if (fatSectors[k] == FREESECT)
@@ -332,11 +400,11 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
     std::vector<uint32_t> pool;
     if (bMarked) {
         for (uint32_t s : marks)
-            if (!taken.count(s) && IsFatLooking(s))
+            if (!Taken(s) && IsFatLooking(s))
                 pool.push_back(s);
     } else {
         for (const FatCandidate& c : m_ev.fat)
-            if (!taken.count(c.nSector))
+            if (!Taken(c.nSector))
                 pool.push_back(c.nSector);
         for (uint32_t s : m_ev.blank) {
             if (pool.size() >= kSearchPool + missing.size())
@@ -375,7 +443,7 @@ std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t
         std::vector<uint32_t> trial = fatSectors;
         size_t nJudged = 0;
         std::function<void(size_t)> Try = [&](size_t m) {
-            if (nJudged >= nMaxJudged)
+            if (nJudged >= nMaxJudged || m_budget.Spent())
                 return;
             if (m == missing.size()) {
                 nJudged++;
@@ -427,11 +495,11 @@ std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t
 std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
 {
     std::vector<Assembly> found;
-    std::set<std::set<uint32_t>> seen;
+    std::set<std::vector<uint32_t>> seen;   // each FAT's sectors, in order
     size_t nStarts = 0;
     // One search's work for all the FATs found, as for one Assemble.
     m_nSearchWorkLeft = kSearchWork;
-    for (size_t c = 0; c < m_ev.fat.size() && nStarts < kMaxGenerations; c++) {
+    for (size_t c = 0; c < m_ev.fat.size() && nStarts < kMaxGenerations && !m_budget.Spent(); c++) {
         if (m_markedOrdinal[c] < 0)
             continue;
         nStarts++;
@@ -463,6 +531,7 @@ std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
                 break;
             }
             ordinalOf[p] = (size_t)k;
+            m_budget.Spend(FAT_ENTRIES_PER_SECTOR);
             for (int j = 0; j < FAT_ENTRIES_PER_SECTOR && bHolds; j++) {
                 if (entries[(size_t)j] != FATSECT)
                     continue;
@@ -472,7 +541,7 @@ std::vector<Assembly> CFatAssembler::AssembleByOwnMarks(std::string& strWhyNot)
                 todo.push_back(s);
             }
         }
-        if (!bHolds || marked != pages || !seen.insert(pages).second)
+        if (!bHolds || marked != pages || !seen.insert(std::vector<uint32_t>(pages.begin(), pages.end())).second)
             continue;
 
         // Each sector at the ordinal its marks give, else the one its strong
@@ -520,7 +589,6 @@ bool CFatAssembler::Complete(Assembly& a, std::string& strWhyNot)
     const size_t nFat = a.fatSectors.size();
     if (nFat > (size_t)HEADER_DIFAT_ENTRIES && !FindDifatChain(a, strWhyNot))
         return false;
-    a.fat.assign(nFat * FAT_ENTRIES_PER_SECTOR, FREESECT);
     for (size_t k = 0; k < nFat; k++) {
         FatEntries e;
         if (a.fatSectors[k] >= m_ev.nSectors || !EntriesAt(a.fatSectors[k], e)) {
@@ -528,7 +596,6 @@ bool CFatAssembler::Complete(Assembly& a, std::string& strWhyNot)
                         ", does not look like one";
             return false;
         }
-        std::copy(e.begin(), e.end(), a.fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
     }
     return true;
 }
@@ -540,12 +607,14 @@ bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
 {
     const size_t nFat = a.fatSectors.size();
     const size_t nDifat = (nFat - HEADER_DIFAT_ENTRIES + DIFAT_ENTRIES_PER_SECTOR - 1) / DIFAT_ENTRIES_PER_SECTOR;
-    // A FAT-looking sector's entries are held already; others are read.
+    // A FAT-looking sector's entries are held already (every DIFAT
+    // candidate is one); others are read.
     auto Listing = [this](uint32_t s) {
         auto it = m_bySector.find(s);
         if (it != m_bySector.end())
             return m_ev.fat[it->second].entries;
         unsigned char sector[SECTOR_SIZE] = {};
+        m_budget.SpendReads(1);
         m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)s * SECTOR_SIZE, sector, SECTOR_SIZE);
         return EntriesOf(sector);
     };
@@ -555,6 +624,8 @@ bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
     uint32_t nFirst = FREESECT;
     size_t nBest = 0;
     for (uint32_t d : m_ev.difats) {
+        if (!m_budget.Spend(FAT_ENTRIES_PER_SECTOR))
+            break;
         const FatEntries e = Listing(d);
         size_t nScore = 0;
         for (size_t j = 0; j < (size_t)DIFAT_ENTRIES_PER_SECTOR && HEADER_DIFAT_ENTRIES + j < nFat; j++)

@@ -13,6 +13,7 @@
 
 #include "ByteSource.h"
 #include "CompoundFile.h"
+#include "WorkBudget.h"
 
 #include <array>
 #include <map>
@@ -34,30 +35,39 @@ struct FatCandidate {
 // A sector that starts with a root entry: the first of a directory, the
 // live one's or an earlier save's.
 struct RootSector {
-    uint32_t nSector;
     uint64_t nModified;   // the root's modification time (FILETIME), 0 when none
+    uint32_t nSector;
     bool bHasChild;       // a root with no child holds no document
 };
 
+// What the pass keeps is bounded by the file: the FAT candidates (with
+// their entries, 516 bytes each) by a few times the FAT the file needs,
+// the rest by the sectors, a few bytes each.
 struct Evidence {
     uint32_t nSectors = 0;
     std::vector<FatCandidate> fat;     // in file order, blank ones left out
-    std::vector<uint32_t> blank;       // the first blank FAT-looking sectors
-    std::vector<RootSector> roots;     // sectors that start with a root entry
-    std::vector<uint32_t> difats;      // DIFAT-looking sectors
+    std::vector<uint32_t> blank;       // the first blank FAT-looking sectors, in file order
+    std::vector<RootSector> roots;     // sectors that start with a root entry, in file order
+    std::vector<uint32_t> difats;      // DIFAT-looking sectors, in file order
     std::string strTooMany;            // a limit was passed
 };
 
 // One pass over sectors 0 to nSectors - 1 (ev.nSectors set by the caller).
 void GatherEvidence(CByteSource& source, Evidence& ev);
 
+// The entries of a FAT sector the pass saw: a candidate's, or FREESECT
+// throughout for a blank one; false for any other sector.
+bool EvidenceEntries(const Evidence& ev, uint32_t nSector, FatEntries& entries);
+
 // Which of several copies of a FAT sector to take first.
 enum class Preference { Newest, Oldest, Header };
 
+// A FAT put together: which sector holds each ordinal. Its entries are
+// read from the evidence when they are needed (FatOf), so that however
+// many assemblies are weighed, none holds a FAT of its own.
 struct Assembly {
     std::vector<uint32_t> fatSectors;     // by ordinal
     std::vector<uint32_t> difatSectors;   // in chain order
-    std::vector<uint32_t> fat;            // the entries, 128 per FAT sector
     bool bMarked = false;                 // the FAT marks its own sectors
     bool bSearched = false;               // ordinals were settled by how the chains hold
     Preference pref = Preference::Newest;
@@ -65,7 +75,8 @@ struct Assembly {
 
 class CFatAssembler {
 public:
-    CFatAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged);
+    // Every assembly spends from budget; once it is spent, they find nothing.
+    CFatAssembler(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged, CWorkBudget& budget);
 
     // The assemblies that hold best with this preference among copies,
     // best first (a few at most); none, with the reason, when the FAT
@@ -78,6 +89,13 @@ public:
     // name exactly the sectors taken. Another save's FAT sectors lie beside
     // them, but no sector of one save's FAT marks them.
     std::vector<Assembly> AssembleByOwnMarks(std::string& strWhyNot);
+
+    // The FAT's entries, 128 per FAT sector (an assembly found holds
+    // sectors whose entries are known); FREESECT where they are not.
+    void FatOf(const Assembly& a, std::vector<uint32_t>& fat);
+    // Whether two assemblies give the same FAT (the same entries in the
+    // same order, from whichever sectors).
+    bool SameFat(const Assembly& a, const Assembly& b);
 
 private:
     // The ordinals left (missing) filled from the sectors left (pool): by
@@ -93,9 +111,12 @@ private:
     // candidates chosen for their marks and how many sectors are marked.
     std::vector<Assembly> AssembleWithout(Preference pref, const std::set<size_t>& excluded, std::string& strWhyNot,
                                           std::vector<size_t>& markedChoices, size_t& nMarks);
-    int MarkedOrdinal(const FatCandidate& c) const;
-    bool IsFatLooking(uint32_t nSector) const;
-    // The entries of a FAT sector: a candidate's, or read now.
+    // The ordinals a candidate's FATSECT marks fit, for each pattern of
+    // marks: worked out once per pattern.
+    const std::vector<int>& FittingOrdinals(const FatEntries& entries);
+    int MarkedOrdinal(const FatCandidate& c);
+    bool IsFatLooking(uint32_t nSector) const { return nSector < m_fatLooking.size() && m_fatLooking[nSector]; }
+    // The entries of a FAT sector: a candidate's, a blank one's, or read now.
     bool EntriesAt(uint32_t nSector, FatEntries& entries);
     // How badly the chains of a complete assembly hold together: sectors
     // named twice, sectors named that are free, FAT sectors not marked as
@@ -108,8 +129,13 @@ private:
     CByteSource& m_source;
     const Evidence& m_ev;
     const unsigned char* m_pDamaged;
+    CWorkBudget& m_budget;
     std::map<uint32_t, size_t> m_bySector;
+    std::vector<bool> m_fatLooking;          // by sector: a candidate or a blank sector
+    // The FAT-looking sectors by their place in a FAT sector's range
+    // (sector % 128), in file order: where a mark at that place may fall.
+    std::vector<std::vector<uint32_t>> m_byPlace;
+    std::map<std::vector<int>, std::vector<int>> m_fitsByMarks;
     std::vector<int> m_markedOrdinal;     // per candidate: where its marks fall; -1 none
-    std::map<uint32_t, FatEntries> m_read;   // FAT sectors read beyond the candidates
-    size_t m_nSearchWorkLeft = 0;            // the search's work left in this Assemble
+    size_t m_nSearchWorkLeft = 0;         // the ordinal search's share left in this Assemble
 };

@@ -218,16 +218,23 @@ std::string CSaveHistory::UnorderedRemnant(const CompoundLayout& save, const std
     // other FAT gave to its chains (written over them later). Both FATs
     // mark a FAT sector they share; a directory or a mini FAT may be
     // shared too, and the other FAT does not say which chains are those.
+    std::vector<uint32_t> saveFat(save.fatSectors);
+    std::sort(saveFat.begin(), saveFat.end());
     for (const RemnantFat& fat : fats) {
         // The same sectors in another order are no other save's FAT.
-        const auto own = std::find_if(fat.fatSectors.begin(), fat.fatSectors.end(), [&save](uint32_t s) {
-            return std::find(save.fatSectors.begin(), save.fatSectors.end(), s) == save.fatSectors.end();
+        const auto own = std::find_if(fat.fatSectors.begin(), fat.fatSectors.end(), [&saveFat](uint32_t s) {
+            return !std::binary_search(saveFat.begin(), saveFat.end(), s);
         });
         if (own == fat.fatSectors.end() || HeaderNamesFatOver(save, fat))
             continue;
         bool bWrittenOver = false;
         for (uint32_t s : save.fatSectors) {
-            const uint32_t v = s < fat.entries.size() ? fat.entries[s] : FREESECT;
+            const size_t nOrdinal = s / FAT_ENTRIES_PER_SECTOR;
+            FatEntries entries;
+            const uint32_t v = nOrdinal < fat.fatSectors.size() &&
+                                       EvidenceEntries(m_ev, fat.fatSectors[nOrdinal], entries)
+                                   ? entries[s % FAT_ENTRIES_PER_SECTOR]
+                                   : FREESECT;
             bWrittenOver = bWrittenOver || IsSectorNumber(v) || v == ENDOFCHAIN;
         }
         if (!bWrittenOver)

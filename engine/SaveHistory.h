@@ -35,10 +35,10 @@ struct SaveFound {
     CompoundLayout layout;
 };
 
-// A FAT that marks itself whole but gives no save that opens.
+// A FAT that marks itself whole but gives no save that opens. Its
+// sectors are FAT-looking sectors of the evidence, which hold its entries.
 struct RemnantFat {
     std::vector<uint32_t> fatSectors;   // by ordinal
-    std::vector<uint32_t> entries;      // 128 per FAT sector
 };
 
 class CSaveHistory {
@@ -59,7 +59,7 @@ public:
     // this one, in words; empty when there is none. A remnant is what is
     // left of a save that does not open: a directory (a root entry with
     // streams in a sector this save leaves free), or a FAT whose marks
-    // name exactly its own sectors (fats, their entries after them).
+    // name exactly its own sectors (fats).
     // saveDirs: the directories of the saves that open, weighed already.
     std::string UnorderedRemnant(const CompoundLayout& save, const std::vector<uint32_t>& saveDirs,
                                  const std::vector<RemnantFat>& fats) const;

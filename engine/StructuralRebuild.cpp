@@ -20,9 +20,10 @@ using namespace cfb;
 namespace {
 
 // ---------------------------------------------------------------------------
-// Limits, fixed so that no file makes the search long or large.
+// Limits on how many candidates of each kind are weighed. What the search
+// does with them is bounded by the work budget (WorkBudget.h).
 
-const size_t kDirectoriesTried = 16;      // directory candidates judged per FAT
+const size_t kDirectoriesTried = 16;      // directory candidates weighed whole per FAT
 const size_t kMiniFatsTried = 64;         // mini FAT candidates judged per directory
 const int kReaderChecks = 12;             // headers the reader is asked about
 const size_t kSavesKept = 8;              // structures that open, weighed against each other
@@ -31,17 +32,28 @@ const size_t kMaxDirectoryEntries = 1 << 20;
 // ---------------------------------------------------------------------------
 // Chains through an assembled FAT.
 
+// The chain from a sector, as far as its ENDOFCHAIN: how many sectors it
+// has and the highest of them; none when it leaves the file, runs into a
+// free or special sector, or loops.
+struct ChainFacts {
+    uint32_t nLength = 0;   // 0: no chain
+    uint32_t nReach = 0;
+};
+
 class CChains {
 public:
-    CChains(const Assembly& a, uint32_t nSectors) : m_a(a), m_nSectors(nSectors), m_pointed(nSectors, false)
+    CChains(const std::vector<uint32_t>& fat, uint32_t nSectors, CWorkBudget& budget)
+        : m_fat(fat), m_nSectors(nSectors), m_budget(budget), m_pointed(nSectors, false),
+          m_length(nSectors, UNKNOWN), m_reach(nSectors, 0)
     {
-        const uint32_t nDescribed = (uint32_t)std::min<size_t>(a.fat.size(), nSectors);
+        const uint32_t nDescribed = (uint32_t)std::min<size_t>(fat.size(), nSectors);
+        budget.Spend(nDescribed);
         for (uint32_t s = 0; s < nDescribed; s++)
-            if (a.fat[s] < nSectors)
-                m_pointed[a.fat[s]] = true;
+            if (fat[s] < nSectors)
+                m_pointed[fat[s]] = true;
     }
 
-    uint32_t Next(uint32_t s) const { return s < m_a.fat.size() ? m_a.fat[s] : FREESECT; }
+    uint32_t Next(uint32_t s) const { return s < m_fat.size() ? m_fat[s] : FREESECT; }
 
     // A sector that starts a chain: in use, and named by no FAT entry.
     bool IsStart(uint32_t s) const
@@ -50,24 +62,78 @@ public:
         return s < m_nSectors && !m_pointed[s] && (v < m_nSectors || v == ENDOFCHAIN);
     }
 
-    // The chain from s to its ENDOFCHAIN; false when it leaves the file,
-    // runs into a free or special sector, or loops.
-    bool Follow(uint32_t s, std::vector<uint32_t>& chain) const
+    // Worked out once per sector for all the chains through it, so that
+    // however many streams or directories name a chain, it is followed
+    // once.
+    ChainFacts Facts(uint32_t s)
     {
-        chain.clear();
-        while (s != ENDOFCHAIN) {
-            if (s >= m_nSectors || chain.size() >= m_nSectors)
-                return false;
-            chain.push_back(s);
-            s = Next(s);
+        ChainFacts facts;
+        if (s >= m_nSectors)
+            return facts;
+        // Down the chain to its end, a sector already worked out, or a fault.
+        std::vector<uint32_t> path;
+        uint32_t t = s;
+        uint32_t nTailLength = 0, nTailReach = 0;   // what follows the path
+        bool bBroken = false;
+        for (;;) {
+            if (t == ENDOFCHAIN)
+                break;
+            if (t >= m_nSectors || m_length[t] == ON_PATH || m_length[t] == BROKEN) {
+                bBroken = true;
+                break;
+            }
+            if (m_length[t] != UNKNOWN) {
+                nTailLength = m_length[t];
+                nTailReach = m_reach[t];
+                break;
+            }
+            m_length[t] = ON_PATH;
+            path.push_back(t);
+            t = Next(t);
         }
-        return !chain.empty();
+        m_budget.Spend(path.size());
+        if (path.empty() && bBroken)
+            return facts;   // t is s itself
+        for (size_t i = path.size(); i-- > 0;) {
+            const uint32_t p = path[i];
+            if (bBroken) {
+                m_length[p] = BROKEN;
+                continue;
+            }
+            nTailLength++;
+            nTailReach = std::max(nTailReach, p);
+            m_length[p] = nTailLength;
+            m_reach[p] = nTailReach;
+        }
+        if (m_length[s] < ON_PATH) {
+            facts.nLength = m_length[s];
+            facts.nReach = m_reach[s];
+        }
+        return facts;
+    }
+
+    // The chain's sectors, from s on (a chain Facts found whole).
+    void Sectors(uint32_t s, std::vector<uint32_t>& chain)
+    {
+        const uint32_t nLength = Facts(s).nLength;
+        chain.clear();
+        m_budget.Spend(nLength);
+        for (uint32_t i = 0; i < nLength; i++, s = Next(s))
+            chain.push_back(s);
     }
 
 private:
-    const Assembly& m_a;
+    // m_length: sectors from here to the chain's end, or one of these.
+    static const uint32_t UNKNOWN = 0;
+    static const uint32_t ON_PATH = 0xFFFFFFFEu;
+    static const uint32_t BROKEN = 0xFFFFFFFFu;
+
+    const std::vector<uint32_t>& m_fat;
     uint32_t m_nSectors;
+    CWorkBudget& m_budget;
     std::vector<bool> m_pointed;
+    std::vector<uint32_t> m_length;
+    std::vector<uint32_t> m_reach;
 };
 
 // ---------------------------------------------------------------------------
@@ -78,59 +144,111 @@ struct StreamRef {
     uint32_t nSize;
 };
 
+// What a directory candidate comes to: kept for every root judged, so a
+// few numbers.
 struct DirectoryFit {
     uint32_t nStart = 0;
-    std::vector<uint32_t> chain;
+    uint32_t nSectors = 0;           // its chain's length
     bool bSound = false;             // the tree and every chain it names hold
     size_t nStreams = 0;
-    std::vector<StreamRef> small;    // streams in the mini stream
-    std::vector<uint32_t> used;      // the sectors of its chains
+    size_t nSmall = 0;               // streams in the mini stream
     uint32_t nReach = 0;             // the highest sector it uses
     uint32_t nMiniSectors = 0;       // 64-byte sectors of the mini stream
 };
 
-uint32_t Le32At(const std::vector<unsigned char>& b, size_t off)
-{
-    return GetLE32(&b[off]);
-}
+// What a directory names, for the one being fitted.
+struct DirectoryStreams {
+    std::vector<uint32_t> chain;     // the directory's own sectors
+    std::vector<StreamRef> small;    // streams in the mini stream
+    std::vector<uint32_t> large;     // the first sectors of the others and of the mini stream
+};
 
-void JudgeDirectory(CByteSource& source, const CChains& chains, uint32_t nStart, DirectoryFit& fit)
+// Reads a directory's entries one sector at a time, as the walk of its
+// tree asks for them: a root whose tree names a few entries costs a few
+// reads, however long its chain.
+class CDirectoryEntries {
+public:
+    CDirectoryEntries(CByteSource& source, CChains& chains, uint32_t nStart, CWorkBudget& budget)
+        : m_source(source), m_chains(chains), m_budget(budget), m_next(nStart)
+    {
+    }
+
+    // Entry i's 128 bytes; nullptr past the chain's end or once the budget is spent.
+    const unsigned char* Entry(uint32_t i)
+    {
+        const uint32_t nIndex = i / DIR_ENTRIES_PER_SECTOR;
+        while (m_chain.size() <= nIndex) {
+            if (m_next == ENDOFCHAIN)
+                return nullptr;
+            m_chain.push_back(m_next);
+            m_next = m_chains.Next(m_next);
+        }
+        if (m_nCached != nIndex) {
+            if (!m_budget.SpendReads(1))
+                return nullptr;
+            memset(m_sector, 0, sizeof m_sector);
+            m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)m_chain[nIndex] * SECTOR_SIZE, m_sector, SECTOR_SIZE);
+            m_nCached = nIndex;
+        }
+        return m_sector + (i % DIR_ENTRIES_PER_SECTOR) * DIR_ENTRY_SIZE;
+    }
+
+private:
+    CByteSource& m_source;
+    CChains& m_chains;
+    CWorkBudget& m_budget;
+    std::vector<uint32_t> m_chain;   // followed as far as asked
+    uint32_t m_next;
+    uint32_t m_nCached = UINT32_MAX;
+    unsigned char m_sector[SECTOR_SIZE];
+};
+
+// Judges the directory whose chain starts at nStart: its root, a tree
+// whose entries are each reached once, and a chain long enough for the
+// mini stream and every stream at or over the cutoff. With pStreams, what
+// it names is collected too.
+void JudgeDirectory(CByteSource& source, CChains& chains, CWorkBudget& budget, uint32_t nStart, DirectoryFit& fit,
+                    DirectoryStreams* pStreams = nullptr)
 {
     fit = DirectoryFit();
     fit.nStart = nStart;
-    if (!chains.Follow(nStart, fit.chain) || fit.chain.size() * DIR_ENTRIES_PER_SECTOR > kMaxDirectoryEntries)
+    const ChainFacts dirChain = chains.Facts(nStart);
+    if (dirChain.nLength == 0 || (uint64_t)dirChain.nLength * DIR_ENTRIES_PER_SECTOR > kMaxDirectoryEntries)
         return;
-    std::vector<unsigned char> dir(fit.chain.size() * SECTOR_SIZE, 0);
-    for (size_t i = 0; i < fit.chain.size(); i++)
-        source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)fit.chain[i] * SECTOR_SIZE, &dir[i * SECTOR_SIZE], SECTOR_SIZE);
-    const uint32_t nEntries = (uint32_t)(fit.chain.size() * DIR_ENTRIES_PER_SECTOR);
-    auto Entry = [](uint32_t i) { return (size_t)i * DIR_ENTRY_SIZE; };
-    if (dir[Entry(0) + DIR_OFS_OBJECT_TYPE] != OBJ_ROOT)
+    fit.nSectors = dirChain.nLength;
+    uint32_t nReach = dirChain.nReach;
+    const uint32_t nEntries = dirChain.nLength * DIR_ENTRIES_PER_SECTOR;
+    CDirectoryEntries entries(source, chains, nStart, budget);
+    const unsigned char* pRoot = entries.Entry(0);
+    if (!pRoot || pRoot[DIR_OFS_OBJECT_TYPE] != OBJ_ROOT)
         return;
-    fit.used = fit.chain;
+    const StreamRef ministream = {GetLE32(pRoot + DIR_OFS_START), GetLE32(pRoot + DIR_OFS_SIZE)};
+    const uint32_t nRootChild = GetLE32(pRoot + DIR_OFS_CHILD);
 
     // The tree, depth first with an explicit stack; every entry once.
+    budget.Spend(nEntries / 64);
     std::vector<bool> seen(nEntries, false);
-    std::vector<uint32_t> stack;
     seen[0] = true;
-    const uint32_t nRootChild = Le32At(dir, Entry(0) + DIR_OFS_CHILD);
+    std::vector<uint32_t> stack;
     if (nRootChild != NOSTREAM)
         stack.push_back(nRootChild);
-    std::vector<StreamRef> big;
+    std::vector<StreamRef> large = {ministream};
     while (!stack.empty()) {
         const uint32_t i = stack.back();
         stack.pop_back();
-        if (i >= nEntries || seen[i])
+        if (i >= nEntries || seen[i] || !budget.Spend(1))
             return;
         seen[i] = true;
-        const size_t e = Entry(i);
-        const unsigned char type = dir[e + DIR_OFS_OBJECT_TYPE];
-        const uint16_t nNameLength = GetLE16(&dir[e + DIR_OFS_NAME_LENGTH]);
+        const unsigned char* e = entries.Entry(i);
+        if (!e)
+            return;
+        const unsigned char type = e[DIR_OFS_OBJECT_TYPE];
+        const uint16_t nNameLength = GetLE16(e + DIR_OFS_NAME_LENGTH);
         if ((type != OBJ_STORAGE && type != OBJ_STREAM) || nNameLength > DIR_MAX_NAME_LENGTH ||
-            nNameLength % 2 != 0 || dir[e + DIR_OFS_COLOR] > 1)
+            nNameLength % 2 != 0 || e[DIR_OFS_COLOR] > 1)
             return;
         for (int ofs : {DIR_OFS_LEFT, DIR_OFS_RIGHT, DIR_OFS_CHILD}) {
-            const uint32_t link = Le32At(dir, e + (size_t)ofs);
+            const uint32_t link = GetLE32(e + ofs);
             if (link == NOSTREAM)
                 continue;
             if (ofs == DIR_OFS_CHILD && type != OBJ_STORAGE)
@@ -139,36 +257,43 @@ void JudgeDirectory(CByteSource& source, const CChains& chains, uint32_t nStart,
         }
         if (type == OBJ_STREAM) {
             fit.nStreams++;
-            const StreamRef ref = {Le32At(dir, e + DIR_OFS_START), Le32At(dir, e + DIR_OFS_SIZE)};
-            (ref.nSize < MINI_STREAM_CUTOFF ? fit.small : big).push_back(ref);
+            const StreamRef ref = {GetLE32(e + DIR_OFS_START), GetLE32(e + DIR_OFS_SIZE)};
+            if (ref.nSize < MINI_STREAM_CUTOFF) {
+                fit.nSmall++;
+                if (pStreams)
+                    pStreams->small.push_back(ref);
+            } else {
+                large.push_back(ref);
+            }
         }
     }
 
     // The mini stream and every stream at or over the cutoff: a chain long
     // enough for its size.
-    const StreamRef ministream = {Le32At(dir, Entry(0) + DIR_OFS_START), Le32At(dir, Entry(0) + DIR_OFS_SIZE)};
     fit.nMiniSectors = (uint32_t)(((uint64_t)ministream.nSize + MINI_SECTOR_SIZE - 1) / MINI_SECTOR_SIZE);
-    big.push_back(ministream);
-    std::vector<uint32_t> chain;
-    for (const StreamRef& ref : big) {
+    for (const StreamRef& ref : large) {
         if (ref.nSize == 0)
             continue;
-        if (!chains.IsStart(ref.nStart) || !chains.Follow(ref.nStart, chain) ||
-            (uint64_t)chain.size() * SECTOR_SIZE < ref.nSize)
+        const ChainFacts facts = chains.IsStart(ref.nStart) ? chains.Facts(ref.nStart) : ChainFacts();
+        if ((uint64_t)facts.nLength * SECTOR_SIZE < ref.nSize)
             return;
-        fit.used.insert(fit.used.end(), chain.begin(), chain.end());
+        nReach = std::max(nReach, facts.nReach);
+        if (pStreams)
+            pStreams->large.push_back(ref.nStart);
     }
-    fit.nReach = *std::max_element(fit.used.begin(), fit.used.end());
-    fit.bSound = true;
+    if (pStreams)
+        chains.Sectors(nStart, pStreams->chain);
+    fit.bSound = !budget.Spent();
+    fit.nReach = fit.bSound ? nReach : 0;
 }
 
 // How many of the small streams a mini FAT gives a chain of their length
 // inside the mini stream, no two sharing a mini sector.
-size_t JudgeMiniFat(const std::vector<uint32_t>& miniFat, const DirectoryFit& dir)
+size_t JudgeMiniFat(const std::vector<uint32_t>& miniFat, const std::vector<StreamRef>& small, uint32_t nMiniSectors)
 {
-    std::vector<bool> taken(dir.nMiniSectors, false);
+    std::vector<bool> taken(nMiniSectors, false);
     size_t nGood = 0;
-    for (const StreamRef& ref : dir.small) {
+    for (const StreamRef& ref : small) {
         if (ref.nSize == 0) {
             nGood++;
             continue;
@@ -177,7 +302,7 @@ size_t JudgeMiniFat(const std::vector<uint32_t>& miniFat, const DirectoryFit& di
         uint64_t nLength = 0;
         bool bGood = true;
         for (uint32_t m = ref.nStart; m != ENDOFCHAIN; m = miniFat[m]) {
-            if (m >= dir.nMiniSectors || m >= miniFat.size() || taken[m]) {
+            if (m >= nMiniSectors || m >= miniFat.size() || taken[m]) {
                 bGood = false;
                 break;
             }
@@ -250,8 +375,9 @@ std::string List(const std::vector<uint32_t>& sectors)
 
 class CSearch {
 public:
-    CSearch(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged)
-        : m_source(source), m_ev(ev), m_pDamaged(pDamaged)
+    CSearch(CByteSource& source, const Evidence& ev, const unsigned char* pDamaged, CWorkBudget& budget)
+        : m_source(source), m_ev(ev), m_pDamaged(pDamaged), m_budget(budget),
+          m_assembler(source, ev, pDamaged, budget)
     {
     }
 
@@ -263,69 +389,81 @@ private:
     // The directories and mini FATs that fit an assembly, best first, each
     // checked by the reader until one opens.
     bool FitAssembly(const Assembly& a, Structure& found, std::string& strWhyNot);
-    bool ChooseMiniFat(const CChains& chains, const Assembly& a, Structure& st);
+    bool ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, Structure& st);
 
     CByteSource& m_source;
     const Evidence& m_ev;
     const unsigned char* m_pDamaged;
+    CWorkBudget& m_budget;
+    CFatAssembler m_assembler;
     int m_nChecks = 0;
 };
 
-bool CSearch::ChooseMiniFat(const CChains& chains, const Assembly& a, Structure& st)
+bool CSearch::ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, Structure& st)
 {
     st.nMiniFat = ENDOFCHAIN;
     st.nMiniFatSectors = 0;
     size_t nNeeding = 0;
-    for (const StreamRef& ref : st.dir.small)
+    for (const StreamRef& ref : streams.small)
         nNeeding += ref.nSize > 0;
     if (nNeeding == 0)
         return true;   // nothing lives in the mini stream: no mini FAT needed
 
-    // The chains that start in the file and are not the directory's,
-    // the streams', the FAT's or the DIFAT's.
-    std::vector<bool> taken(m_ev.nSectors, false);
-    for (const std::vector<uint32_t>* pSectors :
-         {(const std::vector<uint32_t>*)&st.dir.used, &a.fatSectors, &a.difatSectors})
-        for (uint32_t s : *pSectors)
-            if (s < m_ev.nSectors)
-                taken[s] = true;
+    // The chains that start in the file and are not the directory's or
+    // the streams' (a FAT or DIFAT sector starts none: its entry is a mark).
+    std::vector<uint32_t> taken(streams.large);
+    taken.push_back(st.dir.nStart);
+    std::sort(taken.begin(), taken.end());
+    // Only the part of a chain that covers the mini stream is read: the
+    // judgement looks no further, nor does a reader.
+    const uint32_t nCovering = (st.dir.nMiniSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR;
     size_t nBest = 0, nTried = 0;
-    std::vector<uint32_t> chain;
-    for (uint32_t s = 0; s < m_ev.nSectors && nTried < kMiniFatsTried; s++) {
-        if (taken[s] || !chains.IsStart(s) || !chains.Follow(s, chain))
+    m_budget.Spend(m_ev.nSectors);
+    unsigned char sector[SECTOR_SIZE];
+    for (uint32_t s = 0; s < m_ev.nSectors && nTried < kMiniFatsTried && !m_budget.Spent(); s++) {
+        if (!chains.IsStart(s) || std::binary_search(taken.begin(), taken.end(), s))
+            continue;
+        const ChainFacts facts = chains.Facts(s);
+        if (facts.nLength == 0)
             continue;
         nTried++;
         std::vector<uint32_t> miniFat;
-        miniFat.reserve(chain.size() * FAT_ENTRIES_PER_SECTOR);
-        unsigned char sector[SECTOR_SIZE];
-        for (uint32_t c : chain) {
+        const uint32_t nRead = std::min(facts.nLength, nCovering);
+        m_budget.SpendReads(nRead);
+        miniFat.reserve((size_t)nRead * FAT_ENTRIES_PER_SECTOR);
+        uint32_t c = s;
+        for (uint32_t i = 0; i < nRead; i++, c = chains.Next(c)) {
             memset(sector, 0, sizeof sector);
             m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)c * SECTOR_SIZE, sector, SECTOR_SIZE);
             FatEntries e = EntriesOf(sector);
             miniFat.insert(miniFat.end(), e.begin(), e.end());
         }
-        const size_t nGood = JudgeMiniFat(miniFat, st.dir);
+        const size_t nGood = JudgeMiniFat(miniFat, streams.small, st.dir.nMiniSectors);
         // More streams served wins; of equals, the later chain.
         if (nGood > 0 && nGood >= nBest) {
             nBest = nGood;
             st.nMiniFat = s;
-            st.nMiniFatSectors = (uint32_t)chain.size();
+            st.nMiniFatSectors = facts.nLength;
         }
     }
-    return nBest == st.dir.small.size();
+    return nBest == streams.small.size() && !m_budget.Spent();
 }
 
 bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strWhyNot)
 {
-    CChains chains(a, m_ev.nSectors);
+    std::vector<uint32_t> fat;
+    m_assembler.FatOf(a, fat);
+    CChains chains(fat, m_ev.nSectors, m_budget);
     const uint32_t nHeaderDir = GetLE32(m_pDamaged + OFS_FIRST_DIR_SECTOR);
     std::vector<DirectoryFit> dirs;
     for (const RootSector& root : m_ev.roots) {
         const uint32_t r = root.nSector;
+        if (m_budget.Spent())
+            break;
         if (!chains.IsStart(r))
             continue;
         DirectoryFit fit;
-        JudgeDirectory(m_source, chains, r, fit);
+        JudgeDirectory(m_source, chains, m_budget, r, fit);
         dirs.push_back(fit);
     }
     if (dirs.empty()) {
@@ -344,8 +482,12 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
         }
         Structure st;
         st.assembly = a;
-        st.dir = dir;
-        if (!ChooseMiniFat(chains, a, st)) {
+        // Judged again, now keeping what it names.
+        DirectoryStreams streams;
+        JudgeDirectory(m_source, chains, m_budget, dir.nStart, st.dir, &streams);
+        if (!st.dir.bSound)
+            return false;   // the budget ran out
+        if (!ChooseMiniFat(chains, streams, st)) {
             strWhyNot = "no mini FAT gives the small streams of the directory at sector " +
                         std::to_string(dir.nStart) + " their chains";
             continue;
@@ -355,6 +497,11 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
             strWhyNot = "no header tried opens";
             return false;
         }
+        // The reader reads the FAT, the DIFAT and the directory, and keeps
+        // an owner for each sector.
+        m_budget.SpendReads(a.fatSectors.size() + a.difatSectors.size() + st.dir.nSectors);
+        if (!m_budget.Spend(m_ev.nSectors))
+            return false;
         const CompoundVerdict verdict = CheckCompoundFile(m_source, st.save.header, &st.save.layout);
         if (verdict.bOpens) {
             found = st;
@@ -375,14 +522,14 @@ void ExplainStructure(const Structure& st, std::vector<std::string>& explanation
         explanation.push_back("DIFAT: " + std::to_string(a.difatSectors.size()) + " sector(s) (" +
                               List(a.difatSectors) + "), listing the FAT sectors after the 109th");
     explanation.push_back("directory: the chain from sector " + std::to_string(st.dir.nStart) + " (" +
-                          std::to_string(st.dir.chain.size()) + " sector(s)), a root entry with " +
+                          std::to_string(st.dir.nSectors) + " sector(s)), a root entry with " +
                           std::to_string(st.dir.nStreams) + " stream(s) whose chains match their sizes");
     if (st.nMiniFat == ENDOFCHAIN)
         explanation.push_back("mini FAT: none, no stream lives in the mini stream");
     else
         explanation.push_back("mini FAT: the chain from sector " + std::to_string(st.nMiniFat) + " (" +
                               std::to_string(st.nMiniFatSectors) + " sector(s)), giving the " +
-                              std::to_string(st.dir.small.size()) + " small stream(s) chains of their length");
+                              std::to_string(st.dir.nSmall) + " small stream(s) chains of their length");
 }
 
 std::string Directories(const std::vector<Structure>& saves)
@@ -396,13 +543,15 @@ std::string Directories(const std::vector<Structure>& saves)
 
 RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explanation, std::string& strWhyNot)
 {
-    CFatAssembler assembler(m_source, m_ev, m_pDamaged);
+    CFatAssembler& assembler = m_assembler;
     std::vector<Structure> saves;
     std::vector<std::vector<uint32_t>> tried;
     auto FitEach = [&](const std::vector<Assembly>& assemblies, const std::string& whyNone) {
         if (assemblies.empty() && !whyNone.empty())
             strWhyNot = whyNone;
         for (const Assembly& a : assemblies) {
+            if (m_budget.Spent())
+                return;
             if (std::find(tried.begin(), tried.end(), a.fatSectors) != tried.end())
                 continue;
             tried.push_back(a.fatSectors);
@@ -413,8 +562,8 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
                 continue;
             }
             // The same save, its FAT's blank sectors in another order.
-            const bool bKnown = std::any_of(saves.begin(), saves.end(), [&st](const Structure& s) {
-                return s.dir.nStart == st.dir.nStart && s.assembly.fat == st.assembly.fat;
+            const bool bKnown = std::any_of(saves.begin(), saves.end(), [&](const Structure& s) {
+                return s.dir.nStart == st.dir.nStart && assembler.SameFat(s.assembly, st.assembly);
             });
             if (!bKnown && saves.size() < kSavesKept)
                 saves.push_back(st);
@@ -431,8 +580,18 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         why.clear();
         FitEach(assembler.Assemble(pref, why), why);
     }
-    if (saves.empty())
+    // The budget spent: what was not weighed may be the latest save.
+    const std::string strStopped =
+        m_budget.Spent() ? "the search stopped at its limit of work for a file of " + std::to_string(m_ev.nSectors) +
+                               " sectors, with candidates left unweighed"
+                         : std::string();
+    if (!strStopped.empty())
+        explanation.push_back("search: " + strStopped);
+    if (saves.empty()) {
+        if (!strStopped.empty())
+            strWhyNot = strStopped;
         return RebuildOutcome::NoStructure;
+    }
 
     // The latest: the one the evidence calls later than every other.
     const CSaveHistory history(m_ev, m_pDamaged);
@@ -465,15 +624,20 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         explanation.push_back("save: an earlier one; " + strWhyNot);
         return RebuildOutcome::EarlierSave;
     }
+    if (!strStopped.empty()) {
+        strWhyNot = strStopped;
+        return RebuildOutcome::Unconfirmed;
+    }
     std::vector<uint32_t> saveDirs;
     for (const Structure& st : saves)
         saveDirs.push_back(st.dir.nStart);
     std::vector<RemnantFat> remnants;
     for (const Assembly& a : ownMarks) {
-        const bool bOfASave = std::any_of(saves.begin(), saves.end(),
-                                          [&a](const Structure& st) { return st.assembly.fat == a.fat; });
+        const bool bOfASave = std::any_of(saves.begin(), saves.end(), [&](const Structure& st) {
+            return assembler.SameFat(st.assembly, a);
+        });
         if (!bOfASave)
-            remnants.push_back({a.fatSectors, a.fat});
+            remnants.push_back({a.fatSectors});
     }
     strWhyNot = history.UnorderedRemnant(chosen.save.layout, saveDirs, remnants);
     if (!strWhyNot.empty()) {
@@ -483,9 +647,9 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
     return RebuildOutcome::Rebuilt;
 }
 
-}  // namespace
-
-RebuildResult RebuildHeaderFromStructure(CByteSource& source)
+// The rebuild, keeping the pass's evidence in ev (gathered only when the
+// file's own header does not open) for the weighing of a classic repair.
+RebuildResult Rebuild(CByteSource& source, Evidence& ev)
 {
     RebuildResult result;
     unsigned char damaged[HEADER_SIZE] = {};
@@ -513,7 +677,6 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
         result.strWhyNot = "the file is too large for 512-byte sectors";
         return result;
     }
-    Evidence ev;
     ev.nSectors = (uint32_t)nSectors;
     GatherEvidence(source, ev);
     if (!ev.strTooMany.empty()) {
@@ -522,7 +685,8 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
     }
 
     Structure chosen;
-    CSearch search(source, ev, damaged);
+    CWorkBudget budget(ev.nSectors);
+    CSearch search(source, ev, damaged, budget);
     result.outcome = search.Run(chosen, result.explanation, result.strWhyNot);
     if (result.outcome == RebuildOutcome::Rebuilt || result.outcome == RebuildOutcome::EarlierSave ||
         result.outcome == RebuildOutcome::Unconfirmed) {
@@ -532,19 +696,20 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source)
     return result;
 }
 
-namespace {
-
 // After the classic repair, weighed as a save the rebuild found: Rebuilt,
-// EarlierSave or Unconfirmed, and why. Rebuilt when it does not open.
-RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamaged, std::string& strWhy)
+// EarlierSave or Unconfirmed, and why. Rebuilt when it does not open. ev:
+// the rebuild's pass over the sectors, which the repair of the header
+// leaves as they were; gathered now when the rebuild made none.
+RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamaged, Evidence& ev, std::string& strWhy)
 {
     CompoundLayout layout;
     const uint64_t nLength = source.Length();
     if (nLength <= (uint64_t)HEADER_SIZE || !CheckCompoundFile(source, nullptr, &layout).bOpens)
         return RebuildOutcome::Rebuilt;
-    Evidence ev;
-    ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);
-    GatherEvidence(source, ev);
+    if (ev.nSectors == 0) {
+        ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);
+        GatherEvidence(source, ev);
+    }
     const CSaveHistory history(ev, pDamaged);
     strWhy = history.LaterSaveLost(layout);
     if (!strWhy.empty())
@@ -555,10 +720,17 @@ RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamag
 
 }  // namespace
 
+RebuildResult RebuildHeaderFromStructure(CByteSource& source)
+{
+    Evidence ev;
+    return Rebuild(source, ev);
+}
+
 RebuildResult RepairByStructure(CFile& copy)
 {
     CFileByteSource source(copy);
-    RebuildResult result = RebuildHeaderFromStructure(source);
+    Evidence ev;
+    RebuildResult result = Rebuild(source, ev);
     switch (result.outcome) {
     case RebuildOutcome::Sound:
     case RebuildOutcome::SavesUndecided:
@@ -577,7 +749,7 @@ RebuildResult RepairByStructure(CFile& copy)
         RepairCompoundHeader(copy);
         result.explanation.push_back("no structure fits (" + result.strWhyNot + "): the classic repair was made");
         std::string why;
-        const RebuildOutcome weighed = WeighClassicSave(source, damaged, why);
+        const RebuildOutcome weighed = WeighClassicSave(source, damaged, ev, why);
         if (weighed != RebuildOutcome::Rebuilt) {
             result.outcome = weighed;
             result.strWhyNot = why;

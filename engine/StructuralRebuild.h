@@ -16,9 +16,13 @@
 // several structures fit, each opening as a save of its own (a file saved
 // in place keeps its earlier saves' structure), the latest save is taken
 // on the evidence SaveHistory weighs; when nothing tells which is the
-// latest, none is. The search has fixed limits, so no file makes it run
-// long or allocate much beyond its FAT candidates; a file for which no
-// structure fits is reported, not guessed.
+// latest, none is. The search's work is bounded by the file: each chain
+// is followed once for all that name it, a directory is read only as far
+// as its tree goes, assemblies hold no FAT of their own, and the whole
+// search spends from one budget set by the file's size (WorkBudget.h).
+// Where the budget runs out, what was not weighed may be the latest save,
+// and the outcome says so. A file for which no structure fits is
+// reported, not guessed.
 #pragma once
 
 #include "ByteSource.h"
@@ -34,7 +38,8 @@ enum class RebuildOutcome {
     Sound,           // its own header opens as one save: nothing to change
     Rebuilt,         // the header of its latest save
     EarlierSave,     // the header of an earlier save: the latest one's structure is lost
-    Unconfirmed,     // the header of a save beside what is left of another that nothing orders
+    Unconfirmed,     // the header of a save beside what is left of another that nothing orders,
+                     // or found before the search's budget ran out
     SavesUndecided,  // several saves fit and nothing tells which is the latest: no header
     NoStructure      // nothing fits (the tool then makes the classic repair)
 };

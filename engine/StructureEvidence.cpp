@@ -37,10 +37,11 @@ bool SectorsDistinct(const unsigned char* pSector, int nEntries)
 
 bool IsFatCandidate(const unsigned char* pSector, uint32_t nSectors)
 {
-    // Text, pictures and compressed data fail at the first few entries.
+    // Text, pictures and compressed data fail at the first few entries,
+    // and so do runs of one value (a sector of zeros).
     for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++) {
         const uint32_t e = GetLE32(pSector + 4 * i);
-        if (e >= nSectors && !IsSpecialValue(e))
+        if ((e >= nSectors && !IsSpecialValue(e)) || (i > 0 && e == GetLE32(pSector + 4 * (i - 1)) && !IsSpecialValue(e)))
             return false;
     }
     return SectorsDistinct(pSector, FAT_ENTRIES_PER_SECTOR);
@@ -99,7 +100,8 @@ bool IsDifatCandidate(const unsigned char* pSector, uint32_t nSectors)
             bFree = true;
             continue;
         }
-        if (bFree || e >= nSectors)
+        // A sector named twice in a row (a sector of zeros) ends it at once.
+        if (bFree || e >= nSectors || (nNamed > 0 && e == GetLE32(pSector + 4 * (i - 1))))
             return false;
         nNamed++;
     }
