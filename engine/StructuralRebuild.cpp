@@ -581,12 +581,11 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         FitEach(assembler.Assemble(pref, why), why);
     }
     // The budget spent: what was not weighed may be the latest save.
+    const std::string strLimit = "its limit of work for a file of " + std::to_string(m_ev.nSectors) + " sectors";
     const std::string strStopped =
-        m_budget.Spent() ? "the search stopped at its limit of work for a file of " + std::to_string(m_ev.nSectors) +
-                               " sectors, with candidates left unweighed"
-                         : std::string();
+        m_budget.Spent() ? "the search stopped at " + strLimit + ", with candidates left unweighed" : std::string();
     if (!strStopped.empty())
-        explanation.push_back("search: " + strStopped);
+        explanation.push_back("search: stopped at " + strLimit + "; candidates were left unweighed");
     if (saves.empty()) {
         if (!strStopped.empty())
             strWhyNot = strStopped;

@@ -8,12 +8,13 @@
 
 namespace cfbtest {
 
-const HostileShapeInfo kHostileShapes[5] = {
+const HostileShapeInfo kHostileShapes[6] = {
     {HostileShape::Generations, "generations"},
     {HostileShape::Roots, "roots"},
     {HostileShape::FatLookalikes, "fat-lookalikes"},
     {HostileShape::EveryFatLooking, "every-fat-looking"},
     {HostileShape::SharedStreams, "shared-streams"},
+    {HostileShape::MergedDirectories, "merged-directories"},
 };
 
 namespace {
@@ -22,6 +23,15 @@ const size_t kSector = 512;
 const uint32_t kFreeSect = 0xFFFFFFFFu;
 const uint32_t kEndOfChain = 0xFFFFFFFEu;
 const uint32_t kFatSect = 0xFFFFFFFDu;
+const uint32_t kNoStream = 0xFFFFFFFFu;
+// Directory entry fields.
+const size_t kEntrySize = 128;
+const size_t kOfsType = 0x42, kOfsLeft = 0x44, kOfsRight = 0x48, kOfsChild = 0x4C, kOfsStart = 0x74,
+             kOfsSize = 0x78;
+const unsigned char kTypeStream = 2;
+// A tail this long keeps a directory under the million entries the
+// rebuild reads at most.
+const uint32_t kMaxTailSectors = 200000;
 // Streams of this size are the smallest outside the mini stream.
 const uint32_t kSmallestLarge = 4096;
 
@@ -127,12 +137,53 @@ CfbImage SharedStreams(uint32_t nSectors)
     for (uint32_t d : img.directorySectors) {
         unsigned char* p = SectorAt(img, d);
         for (int e = 0; e < 4; e++) {
-            unsigned char* entry = p + 128 * e;
-            if (entry[0x42] != 2)   // streams only
+            unsigned char* entry = p + kEntrySize * e;
+            if (entry[kOfsType] != kTypeStream)
                 continue;
-            Put32(entry + 0x74, nStart);
-            Put32(entry + 0x78, nSize);
+            Put32(entry + kOfsStart, nStart);
+            Put32(entry + kOfsSize, nSize);
         }
+    }
+    return img;
+}
+
+CfbImage MergedDirectories(uint32_t nSectors)
+{
+    // The tail: the large stream's sectors, a quarter of the file at most;
+    // the roots: the first sectors of small streams, in the rest.
+    const size_t nTailBytes = std::min<size_t>(FillingBytes(nSectors, 0) / 4, (size_t)kMaxTailSectors * kSector);
+    const uint32_t nRoots = (uint32_t)((FillingBytes(nSectors, 0) - nTailBytes) / (kSmallestLarge + 128));
+    std::vector<CfbStream> streams = {{"WordDocument", std::vector<unsigned char>(nTailBytes)}};
+    for (uint32_t i = 0; i < nRoots; i++)
+        streams.push_back({"R" + std::to_string(i), std::vector<unsigned char>(kSmallestLarge)});
+    CfbImage img = WriteCompoundFile(streams);
+    const std::vector<uint32_t>& tail = img.streamSectors[0];
+
+    // The tail's entries: streams, each the right sibling of the one before,
+    // from the first entry after a root's sector to the last.
+    const std::vector<unsigned char> model = CfbDirectoryBytes({{"x", kEndOfChain, 0}}, kEndOfChain, 0);
+    const unsigned char* pStream = &model[kEntrySize];
+    const uint32_t nTailEntries = (uint32_t)tail.size() * 4;
+    for (uint32_t i = 0; i < nTailEntries; i++) {
+        unsigned char* entry = SectorAt(img, tail[i / 4]) + kEntrySize * (i % 4);
+        memcpy(entry, pStream, kEntrySize);
+        Put32(entry + kOfsLeft, kNoStream);
+        Put32(entry + kOfsRight, i + 1 < nTailEntries ? 4 + i + 1 : kNoStream);
+        Put32(entry + kOfsChild, kNoStream);
+    }
+    // Each root's sector runs on into the tail, its child the tail's first
+    // entry: one root in each FAT sector's range, as a FAT sector that
+    // names a sector twice looks like no FAT sector.
+    const std::vector<unsigned char> root = CfbDirectoryBytes({}, kEndOfChain, 0);
+    uint32_t nLastRange = kFreeSect;
+    for (uint32_t i = 1; i <= nRoots; i++) {
+        const uint32_t r = img.streamSectors[i].front();
+        if (r / 128 == nLastRange)
+            continue;
+        nLastRange = r / 128;
+        memcpy(SectorAt(img, r), root.data(), kSector);
+        Put32(SectorAt(img, r) + kOfsChild, 4);
+        Put32(SectorAt(img, img.fatSectors[r / 128]) + 4 * (r % 128), tail.front());
     }
     return img;
 }
@@ -149,6 +200,7 @@ std::vector<unsigned char> HostileShapeBytes(HostileShape shape, size_t nBytes)
     case HostileShape::FatLookalikes: img = FatLookalikes(nSectors, false); break;
     case HostileShape::EveryFatLooking: img = FatLookalikes(nSectors, true); break;
     case HostileShape::SharedStreams: img = SharedStreams(nSectors); break;
+    case HostileShape::MergedDirectories: img = MergedDirectories(nSectors); break;
     }
     LoseHeader(img);
     return std::move(img.bytes);

@@ -28,13 +28,16 @@ enum class HostileShape {
     // A directory a quarter of the file, its every entry a stream as long
     // as the largest, on that stream's chain.
     SharedStreams,
+    // A root entry in every FAT sector's range whose chain runs on into
+    // one long tail of directory sectors, and whose tree walks all of it.
+    MergedDirectories,
 };
 
 struct HostileShapeInfo {
     HostileShape shape;
     const char* pszName;   // a file-name word: "generations"
 };
-extern const HostileShapeInfo kHostileShapes[5];
+extern const HostileShapeInfo kHostileShapes[6];
 
 // The whole file, nBytes long (rounded down to whole sectors, at least
 // 64 KiB), its header zeroed.
