@@ -191,15 +191,3 @@ int RunHostileBench(const char* pszSelf, const std::vector<uint32_t>& sizesMiB, 
     remove(path.c_str());
     return bAllWithin ? 0 : 3;
 }
-
-int WriteHostileShapes(const char* pszFolder, uint32_t nMiB)
-{
-    for (const HostileShapeInfo& info : kHostileShapes) {
-        const std::string path = std::string(pszFolder) + "/" + info.pszName + ".doc";
-        if (!WriteWhole(path, HostileShapeBytes(info.shape, (size_t)nMiB << 20))) {
-            fprintf(stderr, "cannot write %s\n", path.c_str());
-            return 1;
-        }
-    }
-    return 0;
-}

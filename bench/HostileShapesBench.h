@@ -12,5 +12,3 @@ int RunRepairChild(const char* pszPath);
 // Every shape (or only the one named) at every size; 0 when all are
 // within the goals.
 int RunHostileBench(const char* pszSelf, const std::vector<uint32_t>& sizesMiB, const std::string& strOnly);
-// Writes every shape at nMiB into folder, as SHAPE.doc; 0 when all were written.
-int WriteHostileShapes(const char* pszFolder, uint32_t nMiB);

@@ -20,7 +20,6 @@
 // Usage: salvadoc-bench [MiB]   (default 64; the files go to TMPDIR or /tmp)
 //        salvadoc-bench --hostile [--only SHAPE] [MiB ...]   (the crafted files; see
 //        HostileShapesBench.cpp)
-//        salvadoc-bench --write-shapes DIR MiB   (writes them, SHAPE.doc each)
 #include "CfbWriter.h"
 #include "CompoundFile.h"
 #include "Files.h"
@@ -261,8 +260,6 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && strcmp(argv[1], "--repair-child") == 0)
         return RunRepairChild(argv[2]);
-    if (argc == 4 && strcmp(argv[1], "--write-shapes") == 0)
-        return WriteHostileShapes(argv[2], (uint32_t)atoi(argv[3]));
     if (argc >= 2 && strcmp(argv[1], "--hostile") == 0) {
         std::vector<uint32_t> sizes;
         std::string strOnly;

@@ -79,12 +79,16 @@ struct CInputRefusal {
 // reason in why.
 BOOL OpenInputFile(const CString& path, CFile& file, CInputRefusal& why);
 
-// Moves from to to. Without bReplace an existing to is never touched and
-// the move fails with the platform's "file exists" error; with bReplace
-// it is replaced in one step. Works across file systems (by copying beside
-// to, then renaming, then deleting from): to appears only when complete.
-// FALSE with the error number in lOsError.
-BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError);
+// Moves the open file, named from, to to, and closes it: what arrives is
+// the file the handle holds (the one the repair wrote and the verdict
+// read), whatever from names by then, as it is linked or copied through
+// the handle and never taken by its name. Without bReplace an existing to
+// is never touched and the move fails with the platform's "file exists"
+// error; with bReplace it is replaced in one step. Works across file
+// systems (by copying beside to, then renaming): to appears only when
+// complete. From is removed once to is in place. FALSE with the error
+// number in lOsError.
+BOOL MoveOpenFileTo(CFile& file, const CString& from, const CString& to, BOOL bReplace, LONG& lOsError);
 
 // Copies the whole of the open source, from its start, into a new file
 // (never an existing one): with the system's own file copy where it has
@@ -93,5 +97,5 @@ BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOs
 // lOsError.
 BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError);
 
-// True when lOsError is the "file exists" error of MoveFileTo.
+// True when lOsError is the "file exists" error of MoveOpenFileTo.
 BOOL IsExistsError(LONG lOsError);

@@ -253,35 +253,32 @@ BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError)
     return CopyDescriptorTo(source.GetOsHandle(), to, lOsError);
 }
 
-// Copies from into a newly created file to (never an existing one).
-static BOOL CopyContents(const CString& from, const CString& to, LONG& lOsError)
-{
-    int in = open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        lOsError = errno;
-        return FALSE;
-    }
-    BOOL ok = CopyDescriptorTo(in, to, lOsError);
-    close(in);
-    return ok;
-}
-
 static CString FolderOf(const CString& path)
 {
     int slash = path.ReverseFind('/');
     return slash < 0 ? CString(".") : slash == 0 ? CString("/") : path.Left(slash);
 }
 
-// Copies from into a new hidden file beside to, guarded so that an
-// interruption leaves no half-written file in the output folder.
-static BOOL CopyBeside(const CString& from, const CString& to, CString& part, LONG& lOsError)
+// A new hidden name beside to for a file on its way there, guarded so
+// that an interruption leaves nothing in the output folder; attempt makes
+// it one no other attempt has used.
+static CString PartNameBeside(const CString& to, int attempt)
 {
-    CString dir = FolderOf(to);
+    CString part;
+    part.Format("%s/.salvadoc-%ld-%d.part", (const char*)FolderOf(to), (long)getpid(), attempt);
+    GuardPartFile(part);
+    return part;
+}
+
+// Puts the open file in under a new part name beside to by make (a link
+// or a copy), a fresh name for as long as the name is taken.
+template <typename Make>
+static BOOL MakeBeside(const CString& to, CString& part, LONG& lOsError, Make make)
+{
     for (int attempt = 0;; ++attempt) {
-        part.Format("%s/.salvadoc-%ld-%d.part", (const char*)dir, (long)getpid(), attempt);
-        GuardPartFile(part);
+        part = PartNameBeside(to, attempt);
         LONG err = 0;
-        if (CopyContents(from, part, err))
+        if (make(part, err))
             return TRUE;
         GuardPartFile(CString());
         if (err != EEXIST || attempt > 100) {
@@ -322,44 +319,53 @@ static BOOL PlaceWithoutReplacing(const CString& part, const CString& to, LONG& 
     return TRUE;
 }
 
-BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
+// Gives the open file fd the name to, never replacing a file there: a
+// link through /proc/self/fd, which names the file the descriptor holds.
+// FALSE with errno set where that cannot be (another file system, no
+// /proc, a file system without links, a name that exists).
+static BOOL LinkOpenFile(int fd, const CString& to)
 {
-    if (bReplace) {
-        if (rename(from, to) == 0)
-            return TRUE;
-        if (errno != EXDEV) {
-            lOsError = errno;
-            return FALSE;
-        }
+    CString self;
+    self.Format("/proc/self/fd/%d", fd);
+    return linkat(AT_FDCWD, self, AT_FDCWD, to, AT_SYMLINK_FOLLOW) == 0;
+}
+
+BOOL MoveOpenFileTo(CFile& file, const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
+{
+    const int fd = file.GetOsHandle();
+    BOOL ok = FALSE;
+    if (!bReplace && LinkOpenFile(fd, to)) {
+        ok = TRUE;
+    } else if (!bReplace && errno == EEXIST) {
+        lOsError = EEXIST;
     } else {
-        // link() fails with EEXIST instead of replacing, so no existing
-        // file can be clobbered between a check and the move.
-        if (link(from, to) == 0) {
-            unlink(from);
-            return TRUE;
-        }
-        int err = errno;
-        if (err != EXDEV && err != EPERM && err != ENOTSUP && err != EMLINK) {
-            lOsError = err;
-            return FALSE;
+        // Linked beside to where it can be, else copied there through the
+        // handle; then renamed over to, or put in its place without
+        // replacing it.
+        CString part;
+        const BOOL bBeside =
+            MakeBeside(to, part, lOsError, [fd](const CString& name, LONG& err) {
+                if (LinkOpenFile(fd, name))
+                    return TRUE;
+                if (errno == EEXIST) {
+                    err = EEXIST;
+                    return FALSE;
+                }
+                return CopyDescriptorTo(fd, name, err);
+            });
+        if (bBeside) {
+            if (bReplace) {
+                ok = rename(part, to) == 0;
+                if (!ok)
+                    lOsError = errno;
+            } else {
+                ok = PlaceWithoutReplacing(part, to, lOsError);
+            }
+            unlink(part);   // gone already after a rename; a link leaves it behind
+            GuardPartFile(CString());
         }
     }
-    // Another file system (or one without links): copy next to the target
-    // first, so the output appears only once it is complete, and an old
-    // output stays whole until then.
-    CString part;
-    if (!CopyBeside(from, to, part, lOsError))
-        return FALSE;
-    BOOL ok;
-    if (bReplace) {
-        ok = rename(part, to) == 0;
-        if (!ok)
-            lOsError = errno;
-    } else {
-        ok = PlaceWithoutReplacing(part, to, lOsError);
-    }
-    unlink(part);   // gone already after a rename; a link leaves it behind
-    GuardPartFile(CString());
+    file.Close();
     if (ok)
         unlink(from);
     return ok;

@@ -3,6 +3,7 @@
 
 #include "Files.h"
 
+#include <algorithm>
 #include <vector>
 
 CString OsErrorText(LONG lOsError)
@@ -163,15 +164,32 @@ BOOL OpenInputFile(const CString& path, CFile& file, CInputRefusal& why)
     return FALSE;
 }
 
-BOOL MoveFileTo(const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
+BOOL MoveOpenFileTo(CFile& file, const CString& from, const CString& to, BOOL bReplace, LONG& lOsError)
 {
-    // Without MOVEFILE_REPLACE_EXISTING the move fails on an existing
-    // target; MOVEFILE_COPY_ALLOWED lets it cross volumes.
-    DWORD flags = MOVEFILE_COPY_ALLOWED | (bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (::MoveFileExA(from, to, flags))
-        return TRUE;
-    lOsError = (LONG)::GetLastError();
-    return FALSE;
+    // Windows moves files by name only, so the open file is copied
+    // through its handle beside to, under a name no other file has, and
+    // that copy is moved into place: without MOVEFILE_REPLACE_EXISTING
+    // the move fails on an existing target.
+    const int slash = std::max(to.ReverseFind('\\'), to.ReverseFind('/'));
+    const CString folder = slash < 0 ? CString(".") : to.Left(slash);
+    char part[MAX_PATH];
+    BOOL ok = FALSE;
+    if (!::GetTempFileNameA(folder, "sal", 0, part)) {
+        lOsError = (LONG)::GetLastError();
+    } else if (!::DeleteFileA(part) || !CopyOpenFile(file, part, lOsError)) {
+        if (lOsError == 0)
+            lOsError = (LONG)::GetLastError();
+    } else {
+        ok = ::MoveFileExA(part, to, bReplace ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (!ok) {
+            lOsError = (LONG)::GetLastError();
+            ::DeleteFileA(part);
+        }
+    }
+    file.Close();
+    if (ok)
+        ::DeleteFileA(from);
+    return ok;
 }
 
 BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError)

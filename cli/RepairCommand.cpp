@@ -12,6 +12,7 @@
 #include "StructuralRebuild.h"
 
 #include <cstring>
+#include <new>
 
 // "_repaired" reads well in a folder listing next to the damaged original
 // and keeps the two apart even when they share a folder.
@@ -200,6 +201,24 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     outcome.m_changes.RemoveAll();
     outcome.m_nStreams = 0;
     outcome.m_nStreamBytes = 0;
+    try {
+        RepairOrCheck(strSource, outcome);
+    } catch (const std::bad_alloc&) {
+        // The machine lacks the memory this file calls for (a few bytes a
+        // sector): this file fails, its copy is removed as the work
+        // unwinds, and the run goes on with the next. Nothing is written
+        // once memory has failed: the move is the last thing that can.
+        outcome.m_bOpens = FALSE;
+        outcome.m_changes.RemoveAll();
+        if (outcome.m_strOutPath.IsEmpty())
+            outcome.m_strReason = "not enough memory to repair it";
+        else
+            outcome.m_strReason = "not enough memory to describe the repair";
+    }
+}
+
+void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& outcome)
+{
     CString out = OutputPathFor(strSource);
 
     CFile source;
@@ -233,8 +252,9 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     unsigned char before[cfb::HEADER_SIZE], after[cfb::HEADER_SIZE];
     CompoundVerdict verdict;
     RebuildOutcome rebuilt;
+    // Held open until it is moved: the output is the file the verdict read.
+    CFile file;
     try {
-        CFile file;
         CFileException error;
         if (!file.Open(copy.Path(), CFile::modeReadWrite | CFile::shareExclusive, &error))
             throw error;
@@ -242,12 +262,14 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         rebuilt = RepairCopy(file, outcome);
         ReadHeader(file, after);
         verdict = Verdict(file);
-        file.Close();
     } catch (const CFileException& e) {
         outcome.m_changes.RemoveAll();
         outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
         return;
     }
+    // A verdict the machine's memory could not give is none.
+    if (verdict.bOutOfMemory)
+        throw std::bad_alloc();
     // Saves that nothing tells apart: whichever were written could pass an
     // earlier one off as the document.
     if (rebuilt == RebuildOutcome::SavesUndecided) {
@@ -255,7 +277,7 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         return;
     }
 
-    if (!MoveFileTo(copy.Path(), out, m_options.m_bForce, lOsError)) {
+    if (!MoveOpenFileTo(file, copy.Path(), out, m_options.m_bForce, lOsError)) {
         outcome.m_changes.RemoveAll();
         if (IsExistsError(lOsError))
             outcome.m_strReason = "output exists (" + out + "; --force replaces it)";

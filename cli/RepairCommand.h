@@ -62,6 +62,8 @@ public:
     CString OutputPathFor(const CString& strSource) const;
 
 private:
+    // RepairFile's work; raises std::bad_alloc when memory fails.
+    void RepairOrCheck(const CString& strSource, CRepairOutcome& outcome);
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
     // The chosen repair of the open copy; what it found, with --explain.
     // NoStructure for the classic repair.

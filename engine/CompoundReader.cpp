@@ -374,15 +374,20 @@ private:
 
     void ReadFat()
     {
+        // Only the entries of the file's own sectors are kept: those of a FAT
+        // sector that covers nothing (a header may count as many FAT sectors
+        // as the file has) are never looked at, so the FAT held is 4 bytes a
+        // sector of the file, whatever the count.
+        const uint64_t nEntries = std::min<uint64_t>((uint64_t)m_nFatCount * FAT_ENTRIES_PER_SECTOR,
+                                                     CeilDiv(m_nSectors, FAT_ENTRIES_PER_SECTOR) * FAT_ENTRIES_PER_SECTOR);
         // Only a file of terabytes has a FAT that a 32-bit program cannot index.
-        const uint64_t nEntries = (uint64_t)m_nFatCount * FAT_ENTRIES_PER_SECTOR;
         if (nEntries > m_fat.max_size())
             Refuse("the FAT (" + Count(m_nFatCount, "sector") + ") is too large to hold in memory");
         m_fat.resize((size_t)nEntries);
         unsigned char sector[SECTOR_SIZE];
         for (size_t j = 0; j < m_fatSectors.size(); j++) {
             ReadFileSector(m_fatSectors[j], sector);
-            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++)
+            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR && j * FAT_ENTRIES_PER_SECTOR + e < m_fat.size(); e++)
                 m_fat[j * FAT_ENTRIES_PER_SECTOR + e] = GetLE32(sector + 4 * e);
             int nVotes = 0;
             const int nVoted = VotedFatOrdinal(sector, m_nSectors, nVotes);
@@ -804,6 +809,7 @@ CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHea
     } catch (const std::bad_alloc&) {
         // A file of terabytes, or a huge one that claims a deep structure.
         verdict.strProblem = "the file's structure is too large to hold in memory";
+        verdict.bOutOfMemory = true;
         verdict.streams.clear();
     }
     return verdict;

@@ -29,6 +29,9 @@ struct CompoundStream {
 
 struct CompoundVerdict {
     bool bOpens = false;
+    // The structure did not fit in memory: no verdict on the file, only on
+    // the machine (strProblem says so).
+    bool bOutOfMemory = false;
     // The first problem found, in words a user can act on, for example
     // "the directory chain leaves the file at sector 912"; empty when the
     // file opens.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <new>
 #include <set>
 
 using namespace cfb;
@@ -28,6 +29,18 @@ const size_t kMiniFatsTried = 64;         // mini FAT candidates judged per dire
 const int kReaderChecks = 12;             // headers the reader is asked about
 const size_t kSavesKept = 8;              // structures that open, weighed against each other
 const size_t kMaxDirectoryEntries = 1 << 20;
+
+// The reader's verdict. A structure that did not fit in memory is no
+// verdict on the file, so it ends the repair of this file as a whole
+// rather than let the search take it for a structure that does not open.
+CompoundVerdict ReadVerdict(CByteSource& source, const unsigned char* pHeader = nullptr,
+                            CompoundLayout* pLayout = nullptr)
+{
+    CompoundVerdict verdict = CheckCompoundFile(source, pHeader, pLayout);
+    if (verdict.bOutOfMemory)
+        throw std::bad_alloc();
+    return verdict;
+}
 
 // ---------------------------------------------------------------------------
 // Chains through an assembled FAT.
@@ -502,7 +515,7 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
         m_budget.SpendReads(a.fatSectors.size() + a.difatSectors.size() + st.dir.nSectors);
         if (!m_budget.Spend(m_ev.nSectors))
             return false;
-        const CompoundVerdict verdict = CheckCompoundFile(m_source, st.save.header, &st.save.layout);
+        const CompoundVerdict verdict = ReadVerdict(m_source, st.save.header, &st.save.layout);
         if (verdict.bOpens) {
             found = st;
             return true;
@@ -656,7 +669,7 @@ RebuildResult Rebuild(CByteSource& source, Evidence& ev)
 
     // A header that opens as one save is the file's own, the latest save's:
     // nothing is rebuilt, so nothing can take an earlier save's place.
-    const CompoundVerdict own = CheckCompoundFile(source);
+    const CompoundVerdict own = ReadVerdict(source);
     if (own.bOpens) {
         result.outcome = RebuildOutcome::Sound;
         result.bFound = true;
@@ -703,7 +716,7 @@ RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamag
 {
     CompoundLayout layout;
     const uint64_t nLength = source.Length();
-    if (nLength <= (uint64_t)HEADER_SIZE || !CheckCompoundFile(source, nullptr, &layout).bOpens)
+    if (nLength <= (uint64_t)HEADER_SIZE || !ReadVerdict(source, nullptr, &layout).bOpens)
         return RebuildOutcome::Rebuilt;
     if (ev.nSectors == 0) {
         ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);

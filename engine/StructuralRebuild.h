@@ -68,6 +68,8 @@ struct RebuildResult {
 
 // Reads the file (never writes it) and rebuilds the header its sectors
 // call for, checked with the compound-file reader before it is returned.
+// Raises std::bad_alloc when the machine lacks the memory the file's size
+// calls for (a few bytes a sector): then nothing about the file is known.
 RebuildResult RebuildHeaderFromStructure(CByteSource& source);
 
 // The tool's repair of an open copy: nothing changed when the file is
@@ -75,4 +77,5 @@ RebuildResult RebuildHeaderFromStructure(CByteSource& source);
 // when no structure fits, the classic repair, weighed as a save the
 // rebuild found (EarlierSave, Unconfirmed; NoStructure otherwise). Several saves that nothing tells apart
 // leave the copy as it was (SavesUndecided): the caller writes no output.
+// Raises std::bad_alloc as the rebuild does, and CFileException.
 RebuildResult RepairByStructure(CFile& copy);

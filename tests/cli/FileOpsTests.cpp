@@ -1,8 +1,9 @@
-// The tool's move of a repaired copy into the output folder when the two
-// lie on different file systems: the output appears only complete, an
-// existing output is never touched without --force, and an interrupted
-// move leaves nothing behind in the output folder; and the copy of an
-// open file into the temporary folder.
+// The tool's move of a repaired copy into the output folder: what arrives
+// is the file the repair held open, whatever its name leads to by then;
+// when the two folders lie on different file systems, the output appears
+// only complete, an existing output is never touched without --force, and
+// an interrupted move leaves nothing behind in the output folder; and the
+// copy of an open file into the temporary folder.
 #include "FileOps.h"
 #include "Files.h"
 
@@ -83,6 +84,15 @@ protected:
         }
     }
 
+    // Moves the file at copy as the tool does: through a handle open on it.
+    static BOOL MoveCopy(const std::string& copy, const std::string& out, BOOL bReplace, LONG& err)
+    {
+        CFile file;
+        if (!file.Open(copy.c_str(), CFile::modeReadWrite | CFile::shareExclusive))
+            return FALSE;
+        return MoveOpenFileTo(file, copy.c_str(), out.c_str(), bReplace, err);
+    }
+
     char m_cwd[4096] = "";
     std::string m_out, m_tmp;
 };
@@ -93,7 +103,7 @@ TEST_F(CrossFileSystemMove, PutsTheWholeFileThereAndRemovesTheCopy)
     const std::string text(200000, 'r');
     WriteAll(copy, text);
     LONG err = 0;
-    ASSERT_TRUE(MoveFileTo(copy.c_str(), out.c_str(), FALSE, err)) << err;
+    ASSERT_TRUE(MoveCopy(copy, out, FALSE, err)) << err;
     EXPECT_EQ(text, ReadAll(out));
     EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out));
     EXPECT_TRUE(Names(m_tmp).empty());
@@ -105,13 +115,13 @@ TEST_F(CrossFileSystemMove, NeverTouchesAnExistingOutputWithoutReplace)
     WriteAll(copy, "new");
     WriteAll(out, "keep me");
     LONG err = 0;
-    EXPECT_FALSE(MoveFileTo(copy.c_str(), out.c_str(), FALSE, err));
+    EXPECT_FALSE(MoveCopy(copy, out, FALSE, err));
     EXPECT_TRUE(IsExistsError(err)) << err;
     EXPECT_EQ("keep me", ReadAll(out));
     EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out)) << "no part file left";
     EXPECT_EQ("new", ReadAll(copy)) << "the copy stays for another try";
 
-    ASSERT_TRUE(MoveFileTo(copy.c_str(), out.c_str(), TRUE, err)) << err;
+    ASSERT_TRUE(MoveCopy(copy, out, TRUE, err)) << err;
     EXPECT_EQ("new", ReadAll(out));
     EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out));
 }
@@ -128,7 +138,7 @@ TEST_F(CrossFileSystemMove, InterruptedLeavesNoOutputAndNoPartFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             LONG err = 0;
-            _exit(MoveFileTo(fifo.c_str(), out.c_str(), bReplace, err) ? 0 : 1);
+            _exit(MoveCopy(fifo, out, bReplace, err) ? 0 : 1);
         }
         int writer = open(fifo.c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
@@ -149,6 +159,38 @@ TEST_F(CrossFileSystemMove, InterruptedLeavesNoOutputAndNoPartFile)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
         EXPECT_TRUE(Names(m_out).empty()) << "left in the output folder: " << (Names(m_out).empty() ? "" : Names(m_out)[0]);
         unlink(fifo.c_str());
+    }
+}
+
+// Another file put in the copy's place after the repair (another run
+// writing into the same folder): the output is still the repaired file,
+// linked or copied through its handle, on the same file system and across.
+TEST_F(CrossFileSystemMove, TheOutputIsTheFileHeldOpenNotTheName)
+{
+    for (const std::string& copyFolder : {m_tmp, m_out + "-same"}) {
+        for (BOOL bReplace : {FALSE, TRUE}) {
+            SCOPED_TRACE(copyFolder + (bReplace ? ", replacing" : ", not replacing"));
+            ASSERT_TRUE(copyFolder == m_tmp || mkdir(copyFolder.c_str(), 0700) == 0 || errno == EEXIST);
+            const std::string copy = copyFolder + "/a.doc", other = copyFolder + "/other.doc";
+            const std::string out = m_out + "/a_repaired.doc";
+            WriteAll(copy, "repaired");
+            if (bReplace)
+                WriteAll(out, "old output");
+            CFile file;
+            ASSERT_TRUE(file.Open(copy.c_str(), CFile::modeReadWrite | CFile::shareExclusive));
+            WriteAll(other, "someone else's");
+            ASSERT_EQ(0, rename(other.c_str(), copy.c_str()));
+            LONG err = 0;
+            ASSERT_TRUE(MoveOpenFileTo(file, copy.c_str(), out.c_str(), bReplace, err)) << err;
+            EXPECT_EQ("repaired", ReadAll(out));
+            EXPECT_EQ(std::vector<std::string>{"a_repaired.doc"}, Names(m_out)) << "no part file left";
+            unlink(out.c_str());
+            if (copyFolder != m_tmp) {
+                for (const std::string& name : Names(copyFolder))
+                    unlink((copyFolder + "/" + name).c_str());
+                rmdir(copyFolder.c_str());
+            }
+        }
     }
 }
 

@@ -158,6 +158,26 @@ def write_corpus(folder, *options):
         return [json.loads(line) for line in f]
 
 
+def write_shapes(folder, mib):
+    """Writes the crafted files that make the rebuild's search work hardest
+    into folder with salvadoc-corpus, mib MiB each; returns their paths by
+    shape name ("roots": ".../roots.doc")."""
+    if CORPUS is None:
+        raise RuntimeError("the shapes need --corpus PROGRAM (salvadoc-corpus) on the command line")
+    r = subprocess.run([CORPUS, "--shapes", str(mib), folder], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       text=True, timeout=120)
+    if r.returncode != 0:
+        raise RuntimeError("salvadoc-corpus failed: " + r.stderr)
+    return {name[:-len(".doc")]: os.path.join(folder, name) for name in os.listdir(folder)}
+
+
+def tool_has_sanitizers():
+    """Whether TOOL is a sanitizer build, which reserves address space a
+    memory limit would refuse."""
+    with open(TOOL, "rb") as f:
+        return b"AddressSanitizer" in f.read()
+
+
 def streams_of(data):
     """Every stream of a compound file held in memory, by its path, read by
     olefile. Raises what olefile raises for a file it cannot read."""

@@ -166,6 +166,26 @@ class Signals(ToolTestCase):
         self.assertTrue(lines[1].startswith(self.path("in", "small_repaired.doc") + ": header rebuilt"), lines[1])
 
 
+class Memory(ToolTestCase):
+    def test_a_file_that_needs_more_memory_than_there_is_fails_alone(self):
+        # The rebuild of a 64 MiB file of root lookalikes holds a few MiB
+        # (a few bytes a sector); a letter, well under one. With the heap
+        # held to 2 MiB, the first fails, its copy is removed, and the run
+        # goes on with the next.
+        if cs.tool_has_sanitizers():
+            self.skipTest("a sanitizer build reserves more address space than the limit allows")
+        big = cs.write_shapes(self.path("shapes"), 64)["roots"]
+        good = self.copy_fixture("letter.doc")
+        os.mkdir(self.path("out"))
+        heap = 2 << 20
+        r = self.run_tool("--out", self.path("out"), big, good,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_DATA, (heap, heap)))
+        self.assertEqual(1, r.returncode, r.stderr)
+        self.assertEqual(["%s: failed: not enough memory to repair it" % big,
+                          "%s: Repaired" % self.path("out", "letter_repaired.doc")], r.stdout.splitlines())
+        self.assertEqual(["letter_repaired.doc"], os.listdir(self.path("out")))
+
+
 class Report(ToolTestCase):
     def test_a_report_that_cannot_be_written_fails_the_run(self):
         good = self.copy_fixture("letter.doc")

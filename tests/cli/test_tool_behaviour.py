@@ -275,6 +275,36 @@ class Modes(ToolTestCase):
         self.assertEqual(cs.streams_of(cs.read_bytes(cs.fixture("letter.doc"))),
                          cs.streams_of(cs.read_bytes(self.path("both_repaired.doc"))))
 
+    def test_a_header_strict_readers_refuse_is_not_called_repaired(self):
+        # Fields the classic repair leaves as they are, which a FAT of one
+        # sector must hold empty: the classic result is written and said
+        # not to read, with why; the rebuild empties them.
+        cases = [
+            # damage (offset, value), why the classic result does not read
+            ((cs.FIRST_DIFAT_SECTOR, 0x1234),
+             "the header locates a DIFAT sector at 4660, but a FAT of 1 sector needs none"),
+            # Counted as a second FAT sector by the classic repair.
+            ((cs.difat(1), 0xDEADBEEF), "FAT sector 3735928559 (ordinal 1) lies outside the file"),
+            ((cs.difat(108), 0),
+             "the header's DIFAT entry 108 follows the last FAT sector but holds 0, not FREESECT"),
+        ]
+        sound = cs.streams_of(cs.read_bytes(cs.fixture("letter.doc")))
+        for (offset, value), why in cases:
+            with self.subTest(offset=offset):
+                data = bytearray(cs.read_bytes(cs.fixture("letter.doc")))
+                cs.set32(data, offset, value)
+                source = self.path("strict.doc")
+                cs.write_bytes(source, bytes(data))
+                r = self.run_tool("--classic", "--force", "--suffix", "_classic", "--out", self.work, source)
+                self.assertEqual(1, r.returncode, r.stdout)
+                self.assertEqual("%s: header rebuilt, but the file does not read as a compound file: %s\n"
+                                 % (self.path("strict_classic.doc"), why), r.stdout)
+                self.assertEqual(value, cs.get32(cs.read_bytes(self.path("strict_classic.doc")), offset),
+                                 "the classic repair's bytes are its own")
+                r = self.run_tool("--force", "--out", self.work, source)
+                self.assertEqual("%s: Repaired\n" % self.path("strict_repaired.doc"), r.stdout)
+                self.assertEqual(sound, cs.streams_of(cs.read_bytes(self.path("strict_repaired.doc"))))
+
 
 # The lines of --explain that say what the rebuild found.
 FOUND = ("  FAT: ", "  DIFAT: ", "  directory: ", "  mini FAT: ")

@@ -2,8 +2,10 @@
 // for the tool's tests (one JSON object a line: the file, its kind, the
 // variant and damage it comes from, whether its sound file keeps another
 // save's directory that nothing orders, and the SHA-256 of every stream a
-// reader must find in it).
+// reader must find in it); or, with --shapes, the crafted files that make
+// the rebuild's search work hardest.
 #include "DamageCorpus.h"
+#include "HostileShapes.h"
 #include "Sha256.h"
 
 #include <cstdio>
@@ -64,13 +66,29 @@ int Usage()
 {
     fprintf(stderr,
             "usage: salvadoc-corpus [--fixtures DIR] [--large-bytes N | --no-large] OUT_DIR\n"
+            "       salvadoc-corpus --shapes MIB OUT_DIR\n"
             "\n"
             "Writes the damage corpus into OUT_DIR (made when missing): sound compound\n"
             "files, the same with damaged headers, and garbage, with manifest.jsonl.\n"
             "  --fixtures DIR   also the LibreOffice documents of DIR (tests/fixtures)\n"
             "  --large-bytes N  the WordDocument stream of the large file (default 7500000)\n"
-            "  --no-large       leave the large file out\n");
+            "  --no-large       leave the large file out\n"
+            "  --shapes MIB     instead, the crafted files, MIB MiB each, as SHAPE.doc\n");
     return 2;
+}
+
+// The crafted files of HostileShapes, nMiB each.
+int WriteShapes(const std::filesystem::path& dir, size_t nMiB)
+{
+    std::filesystem::create_directories(dir);
+    for (const cfbtest::HostileShapeInfo& info : cfbtest::kHostileShapes) {
+        const std::vector<unsigned char> bytes = cfbtest::HostileShapeBytes(info.shape, nMiB << 20);
+        std::ofstream out(dir / (std::string(info.pszName) + ".doc"), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        if (!out)
+            throw std::runtime_error("cannot write into " + dir.string());
+    }
+    return 0;
 }
 
 }  // namespace
@@ -79,9 +97,15 @@ int main(int argc, char** argv)
 {
     CorpusOptions options;
     std::string outDir;
+    size_t nShapeMiB = 0;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        if (strcmp(arg, "--fixtures") == 0 && i + 1 < argc) {
+        if (strcmp(arg, "--shapes") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            nShapeMiB = strtoul(argv[++i], &end, 10);
+            if (*end || nShapeMiB < 1 || nShapeMiB > 1024)
+                return Usage();
+        } else if (strcmp(arg, "--fixtures") == 0 && i + 1 < argc) {
             options.strFixtureDir = argv[++i];
         } else if (strcmp(arg, "--large-bytes") == 0 && i + 1 < argc) {
             char* end = nullptr;
@@ -101,6 +125,8 @@ int main(int argc, char** argv)
 
     try {
         std::filesystem::path dir(outDir);
+        if (nShapeMiB)
+            return WriteShapes(dir, nShapeMiB);
         std::filesystem::create_directories(dir);
         std::ofstream manifest(dir / "manifest.jsonl", std::ios::binary | std::ios::trunc);
         std::map<std::string, int> counts;
