@@ -137,9 +137,9 @@ public:
 
 private:
     // m_length: sectors from here to the chain's end, or one of these.
-    static const uint32_t UNKNOWN = 0;
-    static const uint32_t ON_PATH = 0xFFFFFFFEu;
-    static const uint32_t BROKEN = 0xFFFFFFFFu;
+    static constexpr uint32_t UNKNOWN = 0;
+    static constexpr uint32_t ON_PATH = 0xFFFFFFFEu;
+    static constexpr uint32_t BROKEN = 0xFFFFFFFFu;
 
     const std::vector<uint32_t>& m_fat;
     uint32_t m_nSectors;

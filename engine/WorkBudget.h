@@ -15,10 +15,10 @@ class CWorkBudget {
 public:
     // A few hundred steps a sector: a few times what reading the file
     // takes, with a fixed part for small files.
-    static const uint64_t kStepsPerSector = 256;
-    static const uint64_t kFixedSteps = uint64_t(1) << 26;
+    static constexpr uint64_t kStepsPerSector = 256;
+    static constexpr uint64_t kFixedSteps = uint64_t(1) << 26;
     // A sector read on its own: a system call and 128 entries.
-    static const uint64_t kStepsPerSectorRead = 512;
+    static constexpr uint64_t kStepsPerSectorRead = 512;
 
     explicit CWorkBudget(uint32_t nSectors) : m_nLeft(kFixedSteps + kStepsPerSector * nSectors) {}
 
