@@ -125,16 +125,6 @@ public:
         return facts;
     }
 
-    // The chain's sectors, from s on (a chain Facts found whole).
-    void Sectors(uint32_t s, std::vector<uint32_t>& chain)
-    {
-        const uint32_t nLength = Facts(s).nLength;
-        chain.clear();
-        m_budget.Spend(nLength);
-        for (uint32_t i = 0; i < nLength; i++, s = Next(s))
-            chain.push_back(s);
-    }
-
 private:
     // m_length: sectors from here to the chain's end, or one of these.
     static constexpr uint32_t UNKNOWN = 0;
@@ -171,7 +161,6 @@ struct DirectoryFit {
 
 // What a directory names, for the one being fitted.
 struct DirectoryStreams {
-    std::vector<uint32_t> chain;     // the directory's own sectors
     std::vector<StreamRef> small;    // streams in the mini stream
     std::vector<uint32_t> large;     // the first sectors of the others and of the mini stream
 };
@@ -294,8 +283,6 @@ void JudgeDirectory(CByteSource& source, CChains& chains, CWorkBudget& budget, u
         if (pStreams)
             pStreams->large.push_back(ref.nStart);
     }
-    if (pStreams)
-        chains.Sectors(nStart, pStreams->chain);
     fit.bSound = !budget.Spent();
     fit.nReach = fit.bSound ? nReach : 0;
 }
@@ -410,6 +397,15 @@ private:
     CWorkBudget& m_budget;
     CFatAssembler m_assembler;
     int m_nChecks = 0;
+    // The first limit the search reached, in words ("stopped at ..."):
+    // past it, candidates were left unweighed, and one of them may be the
+    // latest save.
+    std::string m_strLimitReached;
+    void NoteLimit(const std::string& strWhat)
+    {
+        if (m_strLimitReached.empty())
+            m_strLimitReached = strWhat;
+    }
 };
 
 bool CSearch::ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, Structure& st)
@@ -506,6 +502,9 @@ bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strW
             continue;
         }
         WriteHeader(st);
+        // A fixed number of whole reads of the structure for all the
+        // assemblies. Damaged files often spend it on mixtures of saves
+        // after their saves are found; it is no sign of a save missed.
         if (m_nChecks++ >= kReaderChecks) {
             strWhyNot = "no header tried opens";
             return false;
@@ -557,17 +556,23 @@ std::string Directories(const std::vector<Structure>& saves)
 RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explanation, std::string& strWhyNot)
 {
     CFatAssembler& assembler = m_assembler;
-    std::vector<Structure> saves;
-    std::vector<std::vector<uint32_t>> tried;
+    const CSaveHistory history(m_ev, m_pDamaged);
+    std::vector<Structure> saves;   // those weighed against each other
+    // Every save that opens, weighed or not: its directory and its FAT.
+    struct SaveSeen {
+        uint32_t nDirectory;
+        Assembly assembly;
+    };
+    std::vector<SaveSeen> found;
+    std::set<std::vector<uint32_t>> tried;   // the FATs fitted, by their sectors
     auto FitEach = [&](const std::vector<Assembly>& assemblies, const std::string& whyNone) {
         if (assemblies.empty() && !whyNone.empty())
             strWhyNot = whyNone;
         for (const Assembly& a : assemblies) {
             if (m_budget.Spent())
                 return;
-            if (std::find(tried.begin(), tried.end(), a.fatSectors) != tried.end())
+            if (!tried.insert(a.fatSectors).second)
                 continue;
-            tried.push_back(a.fatSectors);
             Structure st;
             std::string why;
             if (!FitAssembly(a, st, why)) {
@@ -575,11 +580,29 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
                 continue;
             }
             // The same save, its FAT's blank sectors in another order.
-            const bool bKnown = std::any_of(saves.begin(), saves.end(), [&](const Structure& s) {
-                return s.dir.nStart == st.dir.nStart && assembler.SameFat(s.assembly, st.assembly);
+            const bool bKnown = std::any_of(found.begin(), found.end(), [&](const SaveSeen& seen) {
+                return seen.nDirectory == st.dir.nStart && assembler.SameFat(seen.assembly, st.assembly);
             });
-            if (!bKnown && saves.size() < kSavesKept)
+            if (bKnown)
+                continue;
+            found.push_back({st.dir.nStart, st.assembly});
+            if (saves.size() < kSavesKept) {
                 saves.push_back(st);
+                continue;
+            }
+            // As many as are weighed: the new one takes the place of one it
+            // is later than, or is let go when it is earlier than one; only
+            // one that nothing orders against them is a save not weighed.
+            std::string unused;
+            auto earlier = std::find_if(saves.begin(), saves.end(), [&](const Structure& s) {
+                return history.Later(st.save, s.save, unused) > 0;
+            });
+            if (earlier != saves.end())
+                *earlier = st;
+            else if (std::none_of(saves.begin(), saves.end(),
+                                  [&](const Structure& s) { return history.Later(s.save, st.save, unused) > 0; }))
+                NoteLimit("stopped weighing at " + std::to_string(kSavesKept) +
+                          " saves that open, with more left unweighed");
         }
     };
     // Each save's FAT as its own marks give it, then the assemblies of
@@ -593,12 +616,13 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         why.clear();
         FitEach(assembler.Assemble(pref, why), why);
     }
-    // The budget spent: what was not weighed may be the latest save.
-    const std::string strLimit = "its limit of work for a file of " + std::to_string(m_ev.nSectors) + " sectors";
-    const std::string strStopped =
-        m_budget.Spent() ? "the search stopped at " + strLimit + ", with candidates left unweighed" : std::string();
+    // A limit reached: what was not weighed may be the latest save.
+    if (m_budget.Spent())
+        NoteLimit("stopped at its limit of work for a file of " + std::to_string(m_ev.nSectors) +
+                  " sectors, with candidates left unweighed");
+    const std::string strStopped = m_strLimitReached.empty() ? std::string() : "the search " + m_strLimitReached;
     if (!strStopped.empty())
-        explanation.push_back("search: stopped at " + strLimit + "; candidates were left unweighed");
+        explanation.push_back("search: " + m_strLimitReached);
     if (saves.empty()) {
         if (!strStopped.empty())
             strWhyNot = strStopped;
@@ -606,7 +630,6 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
     }
 
     // The latest: the one the evidence calls later than every other.
-    const CSaveHistory history(m_ev, m_pDamaged);
     std::string strWhyLatest;
     size_t nLatest = saves.size();
     for (size_t i = 0; i < saves.size() && nLatest == saves.size(); i++) {
@@ -641,12 +664,12 @@ RebuildOutcome CSearch::Run(Structure& chosen, std::vector<std::string>& explana
         return RebuildOutcome::Unconfirmed;
     }
     std::vector<uint32_t> saveDirs;
-    for (const Structure& st : saves)
-        saveDirs.push_back(st.dir.nStart);
+    for (const SaveSeen& seen : found)
+        saveDirs.push_back(seen.nDirectory);
     std::vector<RemnantFat> remnants;
     for (const Assembly& a : ownMarks) {
-        const bool bOfASave = std::any_of(saves.begin(), saves.end(), [&](const Structure& st) {
-            return assembler.SameFat(st.assembly, a);
+        const bool bOfASave = std::any_of(found.begin(), found.end(), [&](const SaveSeen& seen) {
+            return assembler.SameFat(seen.assembly, a);
         });
         if (!bOfASave)
             remnants.push_back({a.fatSectors});

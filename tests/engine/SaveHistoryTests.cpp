@@ -345,4 +345,22 @@ TEST(SaveHistory, TheClassicRepairIsWeighedAsASave)
     EXPECT_EQ(saved.saves[0].streams, read.streams);
 }
 
+// More saves open than the search weighs at once: those shown to be
+// earlier give their place to later ones, so the latest is still found.
+TEST(SaveHistory, MoreSavesThanTheSearchWeighsAtOnce)
+{
+    std::vector<CfbSave> saves;
+    for (int i = 0; i < 12; i++)
+        saves.push_back({{{"WordDocument", Bytes(5000 + 700 * (size_t)i, (unsigned char)('a' + i))}}, SaveTime(i)});
+    const CfbSavedFile saved = WriteSaves(saves, CfbPlacement::AtTheEnd);
+    Bytes headerless = saved.bytes;
+    std::fill_n(headerless.begin(), HEADER_SIZE, 0);
+    RebuildResult rebuilt;
+    const Bytes repaired = RepairedByStructure(headerless, rebuilt);
+    ASSERT_EQ(RebuildOutcome::Rebuilt, rebuilt.outcome) << rebuilt.strWhyNot;
+    const CfbReadResult read = ReadCompoundFile(repaired);
+    ASSERT_TRUE(read.bOk) << read.strError;
+    EXPECT_EQ(saved.Latest().streams, read.streams);
+}
+
 }  // namespace
