@@ -175,7 +175,7 @@ def tool_has_sanitizers():
     """Whether TOOL is a sanitizer build, which reserves address space a
     memory limit would refuse."""
     with open(TOOL, "rb") as f:
-        return b"AddressSanitizer" in f.read()
+        return b"__asan_init" in f.read()
 
 
 def streams_of(data):
