@@ -19,6 +19,7 @@
 #include "HostileShapes.h"
 #include "StructuralRebuild.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Files crafted to make the structural rebuild's search work hard: each
-// is a sound compound file from the writer whose header is lost (zeros),
-// with its data shaped so that one part of the search meets as many
-// candidates as the file can hold. The benchmark times the repair on them
+// is a compound file from the writer whose header is lost (zeros), its
+// data (and for the last two its directory or FAT) shaped so that one
+// part of the search meets as many candidates as the file can hold. The benchmark times the repair on them
 // at sizes up to 256 MiB; the fuzz target keeps a copy of each at 2 MiB.
 #pragma once
 
