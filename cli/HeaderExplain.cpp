@@ -58,17 +58,12 @@ CString FormatValue(const unsigned char* p, int nSize, FieldKind kind)
         s.Format("%lu", (unsigned long)cfb::GetLE32(p));
         break;
     case kSector:
-        switch (cfb::GetLE32(p)) {
-        case cfb::FREESECT: s = "FREESECT"; break;
-        case cfb::ENDOFCHAIN: s = "ENDOFCHAIN"; break;
-        case cfb::FATSECT: s = "FATSECT"; break;
-        case cfb::DIFSECT: s = "DIFSECT"; break;
-        default:
-            if (cfb::GetLE32(p) > 0xFFFFFFFAu)   // reserved values
-                s.Format("0x%08lX", (unsigned long)cfb::GetLE32(p));
-            else
-                s.Format("%lu", (unsigned long)cfb::GetLE32(p));
-        }
+        if (const char* pszMark = cfb::MarkName(cfb::GetLE32(p)))
+            s = pszMark;
+        else if (cfb::GetLE32(p) > 0xFFFFFFFAu)   // reserved values
+            s.Format("0x%08lX", (unsigned long)cfb::GetLE32(p));
+        else
+            s.Format("%lu", (unsigned long)cfb::GetLE32(p));
         break;
     }
     return s;

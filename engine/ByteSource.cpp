@@ -1,5 +1,6 @@
 #include "ByteSource.h"
 
+#include "CompoundFile.h"
 #include "Files.h"
 
 #include <cstring>
@@ -12,6 +13,13 @@ size_t CMemoryByteSource::ReadAt(uint64_t nOffset, unsigned char* pBuffer, size_
     const size_t n = nCount < nAvailable ? nCount : nAvailable;
     memcpy(pBuffer, m_pData + nOffset, n);
     return n;
+}
+
+size_t ReadSectorAt(CByteSource& source, uint32_t nSector, unsigned char* pBuffer)
+{
+    const size_t nGot = source.ReadAt(cfb::SectorPosition(nSector), pBuffer, cfb::SECTOR_SIZE);
+    memset(pBuffer + nGot, 0, cfb::SECTOR_SIZE - nGot);
+    return nGot;
 }
 
 uint64_t CFileByteSource::Length()

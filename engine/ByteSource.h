@@ -20,6 +20,10 @@ public:
     virtual size_t ReadAt(uint64_t nOffset, unsigned char* pBuffer, size_t nCount) = 0;
 };
 
+// Reads sector nSector whole into pBuffer (512 bytes); what lies past the
+// end of the source reads as zeros. Returns the bytes the source gave.
+size_t ReadSectorAt(CByteSource& source, uint32_t nSector, unsigned char* pBuffer);
+
 // Bytes held in memory, not owned: they must outlive the source.
 class CMemoryByteSource : public CByteSource {
 public:

@@ -35,8 +35,33 @@ inline bool IsSectorNumber(uint32_t v)
 {
     return v < MAX_SECTOR_COUNT;
 }
+// Whether a FAT entry is one of the four marks (the values 0xFFFFFFFA and
+// 0xFFFFFFFB are reserved, neither a sector nor a mark).
+inline bool IsSpecialValue(uint32_t v)
+{
+    return v == FREESECT || v == ENDOFCHAIN || v == FATSECT || v == DIFSECT;
+}
+// The name of a mark a FAT entry can hold instead of a sector number;
+// nullptr for any other value.
+inline const char* MarkName(uint32_t v)
+{
+    switch (v) {
+    case FREESECT: return "FREESECT";
+    case ENDOFCHAIN: return "ENDOFCHAIN";
+    case FATSECT: return "FATSECT";
+    case DIFSECT: return "DIFSECT";
+    default: return nullptr;
+    }
+}
 // A directory link (sibling or child) that names no entry.
 const uint32_t NOSTREAM = 0xFFFFFFFFu;
+
+// Where sector s starts: after the 512-byte header, counted in 64 bits so
+// that no sector number wraps to another place in the file.
+inline uint64_t SectorPosition(uint32_t nSector)
+{
+    return (uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE;
+}
 
 // Header field offsets.
 const int OFS_MAJOR_VERSION = 0x1A;
@@ -90,6 +115,11 @@ inline uint16_t GetLE16(const unsigned char* p)
 inline uint64_t GetLE64(const unsigned char* p)
 {
     return (uint64_t)GetLE32(p) | ((uint64_t)GetLE32(p + 4) << 32);
+}
+// a / b rounded up: how many sectors (entries, ...) of b hold a.
+inline uint64_t CeilDiv(uint64_t a, uint64_t b)
+{
+    return (a + b - 1) / b;
 }
 inline void SetLE32(unsigned char* p, uint32_t v)
 {

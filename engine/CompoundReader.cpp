@@ -8,7 +8,6 @@
 #include "CompoundReader.h"
 
 #include "CompoundFile.h"
-#include "SectorReader.h"
 #include "StructureEvidence.h"
 
 #include <algorithm>
@@ -91,23 +90,6 @@ std::string Hex16(uint32_t v)
 std::string Quoted(const std::string& s)
 {
     return "\"" + s + "\"";
-}
-
-uint64_t CeilDiv(uint64_t a, uint64_t b)
-{
-    return (a + b - 1) / b;
-}
-
-// The names of the marks a FAT entry can hold instead of a sector number.
-const char* MarkName(uint32_t v)
-{
-    switch (v) {
-    case FREESECT: return "FREESECT";
-    case ENDOFCHAIN: return "ENDOFCHAIN";
-    case FATSECT: return "FATSECT";
-    case DIFSECT: return "DIFSECT";
-    default: return nullptr;
-    }
 }
 
 void AppendUtf8(std::string& out, uint32_t c)
@@ -226,8 +208,7 @@ private:
     // the end of the file.
     void ReadFileSector(uint32_t s, unsigned char* pBuffer)
     {
-        memset(pBuffer, 0, SECTOR_SIZE);
-        m_source.ReadAt((uint64_t)SectorOffset(s), pBuffer, SECTOR_SIZE);
+        ReadSectorAt(m_source, s, pBuffer);
     }
 
     void ReadHeader()

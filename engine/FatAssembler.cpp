@@ -35,11 +35,6 @@ const size_t kAssembliesKept = 3;
 // save come from.
 const size_t kMaxGenerations = 64;
 
-uint32_t CeilDiv(uint32_t a, uint32_t b)
-{
-    return (uint32_t)(((uint64_t)a + b - 1) / b);
-}
-
 }  // namespace
 
 FatEntries EntriesOf(const unsigned char* pSector)
@@ -56,7 +51,7 @@ void GatherEvidence(CByteSource& source, Evidence& ev)
     std::vector<unsigned char> block(kBlockSectors * SECTOR_SIZE);
     for (uint32_t first = 0; first < ev.nSectors; first += (uint32_t)kBlockSectors) {
         const uint32_t nHere = std::min<uint32_t>((uint32_t)kBlockSectors, ev.nSectors - first);
-        const size_t nGot = source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)first * SECTOR_SIZE, block.data(),
+        const size_t nGot = source.ReadAt(SectorPosition(first), block.data(),
                                           (size_t)nHere * SECTOR_SIZE);
         // A partial last sector reads as padded with zeros, as readers take it.
         std::fill(block.begin() + (long)nGot, block.begin() + (long)nHere * SECTOR_SIZE, 0);
@@ -141,7 +136,7 @@ const std::vector<int>& CFatAssembler::FittingOrdinals(const FatEntries& entries
     if (known != m_fitsByMarks.end())
         return known->second;
     std::vector<int> fits;
-    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+    const uint32_t nNeeded = (uint32_t)CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
     const int nFewest = *std::min_element(marked.begin(), marked.end(), [this](int a, int b) {
         return m_byPlace[(size_t)a].size() < m_byPlace[(size_t)b].size();
     });
@@ -179,8 +174,8 @@ bool CFatAssembler::EntriesAt(uint32_t nSector, FatEntries& entries)
         return true;
     if (nSector >= m_ev.nSectors || !m_budget.SpendReads(1))
         return false;
-    unsigned char sector[SECTOR_SIZE] = {};
-    m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)nSector * SECTOR_SIZE, sector, SECTOR_SIZE);
+    unsigned char sector[SECTOR_SIZE];
+    ReadSectorAt(m_source, nSector, sector);
     if (!IsFatCandidate(sector, m_ev.nSectors))
         return false;
     entries = EntriesOf(sector);
@@ -317,7 +312,7 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
                                                      size_t& nMarks)
 {
     std::vector<Assembly> found;
-    const uint32_t nNeeded = CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+    const uint32_t nNeeded = (uint32_t)CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
 
     // What each candidate shows of its ordinal: where its marks fall, else
     // strong contiguous chains.
@@ -613,9 +608,9 @@ bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
         auto it = m_bySector.find(s);
         if (it != m_bySector.end())
             return m_ev.fat[it->second].entries;
-        unsigned char sector[SECTOR_SIZE] = {};
+        unsigned char sector[SECTOR_SIZE];
         m_budget.SpendReads(1);
-        m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)s * SECTOR_SIZE, sector, SECTOR_SIZE);
+        ReadSectorAt(m_source, s, sector);
         return EntriesOf(sector);
     };
     // The first DIFAT sector: the candidate listing the most of the

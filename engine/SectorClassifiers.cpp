@@ -7,11 +7,6 @@
 
 using namespace cfb;
 
-static bool IsSpecialValue(uint32_t v)
-{
-    return v == FREESECT || v == ENDOFCHAIN || v == FATSECT || v == DIFSECT;
-}
-
 bool IsFatSector(const unsigned char* pSector)
 {
     int nFit = 0;

@@ -188,8 +188,7 @@ public:
         if (m_nCached != nIndex) {
             if (!m_budget.SpendReads(1))
                 return nullptr;
-            memset(m_sector, 0, sizeof m_sector);
-            m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)m_chain[nIndex] * SECTOR_SIZE, m_sector, SECTOR_SIZE);
+            ReadSectorAt(m_source, m_chain[nIndex], m_sector);
             m_nCached = nIndex;
         }
         return m_sector + (i % DIR_ENTRIES_PER_SECTOR) * DIR_ENTRY_SIZE;
@@ -442,8 +441,7 @@ bool CSearch::ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, St
         miniFat.reserve((size_t)nRead * FAT_ENTRIES_PER_SECTOR);
         uint32_t c = s;
         for (uint32_t i = 0; i < nRead; i++, c = chains.Next(c)) {
-            memset(sector, 0, sizeof sector);
-            m_source.ReadAt((uint64_t)HEADER_SIZE + (uint64_t)c * SECTOR_SIZE, sector, SECTOR_SIZE);
+            ReadSectorAt(m_source, c, sector);
             FatEntries e = EntriesOf(sector);
             miniFat.insert(miniFat.end(), e.begin(), e.end());
         }

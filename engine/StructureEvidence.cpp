@@ -9,11 +9,6 @@ using namespace cfb;
 
 namespace {
 
-bool IsSpecialValue(uint32_t v)
-{
-    return v == FREESECT || v == ENDOFCHAIN || v == FATSECT || v == DIFSECT;
-}
-
 // Whether the sector numbers among the first nEntries entries, specials
 // left out, are all different.
 bool SectorsDistinct(const unsigned char* pSector, int nEntries)
