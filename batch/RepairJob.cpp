@@ -3,7 +3,7 @@
 #include "RepairJob.h"
 
 #include "Files.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "JobParams.h"
 #include "Messages.h"
 #include "TempCopy.h"

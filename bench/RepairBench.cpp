@@ -23,7 +23,7 @@
 #include "CfbWriter.h"
 #include "CompoundFile.h"
 #include "Files.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "LiteralRepair.h"
 #include "StructuralRebuild.h"
 #include "CompoundReader.h"

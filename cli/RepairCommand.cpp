@@ -6,7 +6,7 @@
 #include "FileOps.h"
 #include "Files.h"
 #include "HeaderExplain.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "OutputName.h"
 #include "SignalGuard.h"
 #include "StructuralRebuild.h"

@@ -6,7 +6,7 @@
 #include "CompoundReader.h"
 #include "FatAssembler.h"
 #include "Files.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "SaveHistory.h"
 
 #include <algorithm>

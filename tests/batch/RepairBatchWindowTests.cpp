@@ -3,7 +3,7 @@
 // the progress bar, the completion message and stage 2, a thread that
 // cannot be started, and closing the window while a job runs.
 #include "BatchWindowSupport.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "Messages.h"
 #include "RepairJob.h"
 #include "ShellRecorder.h"

@@ -4,7 +4,7 @@
 #include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "JobParams.h"
 #include "JobRecorder.h"
 #include "Messages.h"

@@ -1,6 +1,6 @@
 #include "EngineTestFiles.h"
 
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "LiteralRepair.h"
 
 #include <gtest/gtest.h>

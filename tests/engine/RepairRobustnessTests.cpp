@@ -5,7 +5,7 @@
 // change, and the fields the repair derives must hold values it can derive.
 #include "BadFiles.h"
 #include "EngineTestFiles.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "SectorClassifiers.h"
 
 #include <gtest/gtest.h>

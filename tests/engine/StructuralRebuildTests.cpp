@@ -11,7 +11,7 @@
 #include "CompoundReader.h"
 #include "DamageCorpus.h"
 #include "EngineTestFiles.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "StructuralRebuild.h"
 
 #include <gtest/gtest.h>

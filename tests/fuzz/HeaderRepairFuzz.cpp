@@ -11,7 +11,7 @@
 // lengths just under and just over a sector's end, where the repair meets
 // a short last sector, however far the input's length is from them.
 #include "FuzzCheck.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "MemFile.h"
 
 #include <algorithm>

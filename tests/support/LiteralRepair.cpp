@@ -1,6 +1,6 @@
 #include "LiteralRepair.h"
 
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 #include "SectorScans.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// Rebuilding the header: stamp the fixed fields of a version-3 header,
-// then re-derive the FAT and mini FAT counts, the DIFAT and the directory
+// The classic repair: stamp the fixed fields of a version-3 header, then
+// re-derive the FAT and mini FAT counts, the DIFAT and the directory
 // location from what the scans find in the sectors.
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 
 #include "CompoundFile.h"
 #include "Files.h"

@@ -1,4 +1,5 @@
-// Rebuilding the 512-byte header of a compound file from its sectors.
+// The classic repair: the 512-byte header of a compound file rebuilt from
+// its sectors, field by field, as the Windows program makes it.
 #pragma once
 
 class CFile;

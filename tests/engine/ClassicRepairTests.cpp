@@ -2,7 +2,7 @@
 // its variants, and one case for each way a field is re-derived. Every
 // case states the whole header it expects; bytes past 512 must not move.
 #include "EngineTestFiles.h"
-#include "HeaderRepair.h"
+#include "ClassicRepair.h"
 
 #include <gtest/gtest.h>
 
