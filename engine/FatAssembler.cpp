@@ -1,7 +1,5 @@
 #include "FatAssembler.h"
 
-#include "StructureEvidence.h"
-
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -9,15 +7,6 @@
 using namespace cfb;
 
 namespace {
-
-// Candidates kept with their contents, and blank sectors kept by number:
-// four times the FAT the file needs, and some; room for stale copies, not
-// for a file of lookalikes.
-size_t MaxFatCandidates(uint32_t nSectors)
-{
-    return 4 * (size_t)((nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR) + 64;
-}
-const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
 
 // The search for the ordinals no evidence settles: at most this many
 // ordinals from this many sectors, and at most this share of the work
@@ -36,70 +25,6 @@ const size_t kAssembliesKept = 3;
 const size_t kMaxGenerations = 64;
 
 }  // namespace
-
-FatEntries EntriesOf(const unsigned char* pSector)
-{
-    FatEntries e;
-    for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++)
-        e[(size_t)i] = GetLE32(pSector + 4 * i);
-    return e;
-}
-
-void GatherEvidence(CByteSource& source, Evidence& ev)
-{
-    const size_t nMaxFat = MaxFatCandidates(ev.nSectors);
-    std::vector<unsigned char> block(kBlockSectors * SECTOR_SIZE);
-    for (uint32_t first = 0; first < ev.nSectors; first += (uint32_t)kBlockSectors) {
-        const uint32_t nHere = std::min<uint32_t>((uint32_t)kBlockSectors, ev.nSectors - first);
-        const size_t nGot = source.ReadAt(SectorPosition(first), block.data(),
-                                          (size_t)nHere * SECTOR_SIZE);
-        // A partial last sector reads as padded with zeros, as readers take it.
-        std::fill(block.begin() + (long)nGot, block.begin() + (long)nHere * SECTOR_SIZE, 0);
-        for (uint32_t i = 0; i < nHere; i++) {
-            const unsigned char* p = &block[(size_t)i * SECTOR_SIZE];
-            const uint32_t s = first + i;
-            // A blank sector (unused space, a free FAT sector) is nothing else.
-            if (IsBlankFatSector(p)) {
-                if (ev.blank.size() < nMaxFat)
-                    ev.blank.push_back(s);
-                continue;
-            }
-            // Past the limit, one more candidate is all it takes to say so.
-            if ((ev.fat.size() < nMaxFat || ev.strTooMany.empty()) && IsFatCandidate(p, ev.nSectors)) {
-                if (ev.fat.size() < nMaxFat) {
-                    int nVotes = 0;
-                    const int nOrdinal = VotedFatOrdinal(p, ev.nSectors, nVotes);
-                    ev.fat.push_back({s, nOrdinal, nVotes, EntriesOf(p)});
-                } else {
-                    ev.strTooMany = "more sectors look like allocation tables than the file could hold";
-                }
-            }
-            // Every one is kept: the live directory may lie after any
-            // number of lookalikes, and so may the DIFAT.
-            if (IsRootEntrySector(p))
-                ev.roots.push_back({GetLE64(p + DIR_OFS_MODIFIED), s, GetLE32(p + DIR_OFS_CHILD) != NOSTREAM});
-            if (IsDifatCandidate(p, ev.nSectors))
-                ev.difats.push_back(s);
-        }
-        if (nGot < (size_t)nHere * SECTOR_SIZE)
-            break;
-    }
-}
-
-bool EvidenceEntries(const Evidence& ev, uint32_t nSector, FatEntries& entries)
-{
-    // Both lists are in file order.
-    auto it = std::lower_bound(ev.fat.begin(), ev.fat.end(), nSector,
-                               [](const FatCandidate& c, uint32_t s) { return c.nSector < s; });
-    if (it != ev.fat.end() && it->nSector == nSector) {
-        entries = it->entries;
-        return true;
-    }
-    if (!std::binary_search(ev.blank.begin(), ev.blank.end(), nSector))
-        return false;
-    entries.fill(FREESECT);
-    return true;
-}
 
 // ---------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The structural rebuild's first half: the evidence of one pass over the
-// sectors, and the FATs that can be assembled from it.
+// The structural rebuild's first half: the FATs that can be assembled from
+// the evidence of one pass over the sectors (StructureEvidence.h).
 //
 // Which sector holds each ordinal of the FAT shows three ways, strongest
 // first: the sectors a FAT sector marks FATSECT are the FAT's own, and
@@ -13,51 +13,13 @@
 
 #include "ByteSource.h"
 #include "CompoundFile.h"
+#include "StructureEvidence.h"
 #include "WorkBudget.h"
 
-#include <array>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
-
-typedef std::array<uint32_t, cfb::FAT_ENTRIES_PER_SECTOR> FatEntries;
-
-FatEntries EntriesOf(const unsigned char* pSector);
-
-struct FatCandidate {
-    uint32_t nSector;
-    int nVotedOrdinal;   // by its contiguous chains; -1 when none
-    int nVotes;
-    FatEntries entries;
-};
-
-// A sector that starts with a root entry: the first of a directory, the
-// live one's or an earlier save's.
-struct RootSector {
-    uint64_t nModified;   // the root's modification time (FILETIME), 0 when none
-    uint32_t nSector;
-    bool bHasChild;       // a root with no child holds no document
-};
-
-// What the pass keeps is bounded by the file: the FAT candidates (with
-// their entries, 516 bytes each) by a few times the FAT the file needs,
-// the rest by the sectors, a few bytes each.
-struct Evidence {
-    uint32_t nSectors = 0;
-    std::vector<FatCandidate> fat;     // in file order, blank ones left out
-    std::vector<uint32_t> blank;       // the first blank FAT-looking sectors, in file order
-    std::vector<RootSector> roots;     // sectors that start with a root entry, in file order
-    std::vector<uint32_t> difats;      // DIFAT-looking sectors, in file order
-    std::string strTooMany;            // a limit was passed
-};
-
-// One pass over sectors 0 to nSectors - 1 (ev.nSectors set by the caller).
-void GatherEvidence(CByteSource& source, Evidence& ev);
-
-// The entries of a FAT sector the pass saw: a candidate's, or FREESECT
-// throughout for a blank one; false for any other sector.
-bool EvidenceEntries(const Evidence& ev, uint32_t nSector, FatEntries& entries);
 
 // Which of several copies of a FAT sector to take first.
 enum class Preference { Newest, Oldest, Header };
