@@ -1,7 +1,6 @@
 #include "FatAssembler.h"
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 using namespace cfb;
@@ -17,6 +16,9 @@ const size_t kSearchedOrdinals = 8;
 const size_t kSearchPool = 16;
 const size_t kSearchWork = 32u << 20;
 const size_t kAssembliesKept = 3;
+// Rounds of letting go of chosen sectors the FAT does not mark: each can
+// unsettle an ordinal another round then settles.
+const int kDropRounds = 3;
 // The generations of the FAT tried apart, at most: each costs a whole
 // assembly, and a crafted file can hold as many as its FAT has sectors.
 // Up to this many (a FAT of 4 MiB of file) every one is tried; beyond it,
@@ -236,11 +238,43 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
                                                      std::string& strWhyNot, std::vector<size_t>& markedChoices,
                                                      size_t& nMarks)
 {
-    std::vector<Assembly> found;
     const uint32_t nNeeded = (uint32_t)CeilDiv(m_ev.nSectors, FAT_ENTRIES_PER_SECTOR);
+    Choices choices = ChooseByMarksAndVotes(pref, excluded, nNeeded);
+    const std::vector<uint32_t> marks = DropChoicesTheFatDoesNotMark(choices);
+    const bool bMarked = !marks.empty();
 
-    // What each candidate shows of its ordinal: where its marks fall, else
-    // strong contiguous chains.
+    std::vector<uint32_t> fatSectors(nNeeded, FREESECT);
+    for (uint32_t k = 0; k < nNeeded; k++) {
+        if (choices.chosen[k] >= 0)
+            fatSectors[k] = m_ev.fat[(size_t)choices.chosen[k]].nSector;
+        if (choices.byMark[k])
+            markedChoices.push_back((size_t)choices.chosen[k]);
+    }
+    nMarks = marks.size();
+    const size_t nFat = std::max<size_t>(nNeeded, marks.size());
+    fatSectors.resize(nFat, FREESECT);
+
+    // The ordinals left, up to the 109th: those past it come from the
+    // DIFAT sectors.
+    std::vector<size_t> missing;
+    for (size_t k = 0; k < std::min<size_t>(nFat, HEADER_DIFAT_ENTRIES); k++)
+        if (fatSectors[k] == FREESECT)
+            missing.push_back(k);
+    const std::vector<uint32_t> pool = PoolForMissingOrdinals(fatSectors, missing.size(), marks);
+    if (pool.size() < missing.size()) {
+        strWhyNot = "FAT sector " + std::to_string(missing[pool.size()]) + " of " + std::to_string(nFat) +
+                    " is not to be found";
+        return std::vector<Assembly>();
+    }
+    return PlaceLeftSectors(fatSectors, missing, pool, bMarked, pref, strWhyNot);
+}
+
+// What each candidate shows of its ordinal: where its marks fall, else
+// strong contiguous chains. The ordinals whose marks fall where they must
+// are settled first, then those with strong chains.
+CFatAssembler::Choices CFatAssembler::ChooseByMarksAndVotes(Preference pref, const std::set<size_t>& excluded,
+                                                            uint32_t nNeeded)
+{
     std::vector<std::vector<size_t>> byOrdinal(nNeeded);
     std::vector<std::vector<size_t>> byMarks(nNeeded);
     m_budget.Spend(m_ev.fat.size() + nNeeded);
@@ -253,23 +287,29 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         else if (fc.nVotes >= STRONG_ORDINAL_VOTES && fc.nVotedOrdinal >= 0 && (uint32_t)fc.nVotedOrdinal < nNeeded)
             byOrdinal[(size_t)fc.nVotedOrdinal].push_back(c);
     }
-    // The ordinals whose marks fall where they must are settled first, then
-    // those with strong chains. The sectors the chosen ones mark are the
-    // FAT: a chosen sector the FAT does not mark is no FAT sector (a mini
-    // FAT looks like ordinal 0; a stale copy lies where the live FAT says
-    // free), and is let go until the choice holds.
-    std::vector<uint32_t> fatSectors(nNeeded, FREESECT);
-    std::vector<int> chosen(nNeeded, -1);
-    std::vector<bool> byMark(nNeeded, false);
+    Choices choices;
+    choices.chosen.assign(nNeeded, -1);
+    choices.byMark.assign(nNeeded, false);
     for (uint32_t k = 0; k < nNeeded; k++) {
-        chosen[k] = Prefer(pref, byMarks[k]);
-        byMark[k] = chosen[k] >= 0;
-        if (chosen[k] < 0)
-            chosen[k] = Prefer(pref, byOrdinal[k]);
+        choices.chosen[k] = Prefer(pref, byMarks[k]);
+        choices.byMark[k] = choices.chosen[k] >= 0;
+        if (choices.chosen[k] < 0)
+            choices.chosen[k] = Prefer(pref, byOrdinal[k]);
     }
-    // The sectors marked, in order (each range is one chosen sector's).
+    return choices;
+}
+
+// The sectors the chosen ones mark are the FAT: a sector chosen by its
+// chains that the FAT does not mark is no FAT sector (a mini FAT looks like
+// ordinal 0; a stale copy lies where the live FAT says free), and is let
+// go until the choice holds, for a few rounds. Returns the sectors marked,
+// in order (each range is one chosen sector's).
+std::vector<uint32_t> CFatAssembler::DropChoicesTheFatDoesNotMark(Choices& choices)
+{
+    const size_t nNeeded = choices.chosen.size();
+    std::vector<int>& chosen = choices.chosen;
     std::vector<uint32_t> marks;
-    for (int round = 0; round < 3; round++) {
+    for (int round = 0; round < kDropRounds; round++) {
         marks.clear();
         m_budget.Spend((uint64_t)nNeeded * FAT_ENTRIES_PER_SECTOR);
         for (uint32_t k = 0; k < nNeeded; k++) {
@@ -284,7 +324,7 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         // the sector's chains speak for it.
         bool bDropped = false;
         for (uint32_t k = 0; k < nNeeded && !marks.empty(); k++) {
-            if (chosen[k] < 0 || byMark[k])
+            if (chosen[k] < 0 || choices.byMark[k])
                 continue;
             const uint32_t p = m_ev.fat[(size_t)chosen[k]].nSector;
             const int nOwn = chosen[p / FAT_ENTRIES_PER_SECTOR];
@@ -296,50 +336,35 @@ std::vector<Assembly> CFatAssembler::AssembleWithout(Preference pref, const std:
         if (!bDropped)
             break;
     }
-    const bool bMarked = !marks.empty();
-    for (uint32_t k = 0; k < nNeeded; k++) {
-        if (chosen[k] >= 0)
-            fatSectors[k] = m_ev.fat[(size_t)chosen[k]].nSector;
-        if (byMark[k])
-            markedChoices.push_back((size_t)chosen[k]);
-    }
-    nMarks = marks.size();
-    const size_t nFat = std::max<size_t>(nNeeded, marks.size());
-    fatSectors.resize(nFat, FREESECT);
+    return marks;
+}
 
-    // The ordinals left, from the sectors left: the marked ones, or in a FAT
-    // that marks nothing every FAT-looking sector not taken. Ordinals past
-    // the 109th come from the DIFAT sectors.
+// The sectors left for the ordinals left: the marked ones not taken, or in
+// a FAT that marks nothing every FAT-looking sector not taken (the blank
+// ones only as far as the search may use them).
+std::vector<uint32_t> CFatAssembler::PoolForMissingOrdinals(const std::vector<uint32_t>& fatSectors,
+                                                            size_t nMissing, const std::vector<uint32_t>& marks)
+{
     std::vector<uint32_t> taken(fatSectors);
     std::sort(taken.begin(), taken.end());
     auto Taken = [&taken](uint32_t s) { return std::binary_search(taken.begin(), taken.end(), s); };
-    std::vector<size_t> missing;
-    for (size_t k = 0; k < std::min<size_t>(nFat, HEADER_DIFAT_ENTRIES); k++)
-        if (fatSectors[k] == FREESECT)
-            missing.push_back(k);
     std::vector<uint32_t> pool;
-    if (bMarked) {
+    if (!marks.empty()) {
         for (uint32_t s : marks)
             if (!Taken(s) && IsFatLooking(s))
                 pool.push_back(s);
-    } else {
-        for (const FatCandidate& c : m_ev.fat)
-            if (!Taken(c.nSector))
-                pool.push_back(c.nSector);
-        for (uint32_t s : m_ev.blank) {
-            if (pool.size() >= kSearchPool + missing.size())
-                break;
-            pool.push_back(s);
-        }
-        std::sort(pool.begin(), pool.end());
+        return pool;
     }
-    if (pool.size() < missing.size()) {
-        strWhyNot = "FAT sector " + std::to_string(missing[pool.size()]) + " of " + std::to_string(nFat) +
-                    " is not to be found";
-        return found;
+    for (const FatCandidate& c : m_ev.fat)
+        if (!Taken(c.nSector))
+            pool.push_back(c.nSector);
+    for (uint32_t s : m_ev.blank) {
+        if (pool.size() >= kSearchPool + nMissing)
+            break;
+        pool.push_back(s);
     }
-
-    return PlaceLeftSectors(fatSectors, missing, pool, bMarked, pref, strWhyNot);
+    std::sort(pool.begin(), pool.end());
+    return pool;
 }
 
 std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t>& fatSectors,
@@ -347,48 +372,22 @@ std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t
                                                       const std::vector<uint32_t>& pool, bool bMarked,
                                                       Preference pref, std::string& strWhyNot)
 {
-    std::vector<Assembly> found;
     const size_t nFat = fatSectors.size();
     // Few enough to try every way, and work left to judge them: the
     // assemblies whose chains hold best. Otherwise the sectors left in file
     // order, as writers allocate them (the first way the search would try).
     std::vector<std::vector<uint32_t>> ways;
     const size_t nWork = (size_t)m_ev.nSectors + nFat * FAT_ENTRIES_PER_SECTOR;
-    const size_t nMaxJudged = m_nSearchWorkLeft / std::max<size_t>(1, nWork);
-    bool bSearched = false;
-    if (!missing.empty() && missing.size() <= kSearchedOrdinals && pool.size() <= kSearchPool && nMaxJudged > 0) {
-        bSearched = true;
-        std::vector<std::pair<size_t, std::vector<uint32_t>>> best;   // violations, sectors
-        std::vector<bool> used(pool.size(), false);
-        std::vector<uint32_t> trial = fatSectors;
-        size_t nJudged = 0;
-        std::function<void(size_t)> Try = [&](size_t m) {
-            if (nJudged >= nMaxJudged || m_budget.Spent())
-                return;
-            if (m == missing.size()) {
-                nJudged++;
-                best.push_back({Violations(trial, bMarked), trial});
-                std::stable_sort(best.begin(), best.end(),
-                                 [](const auto& x, const auto& y) { return x.first < y.first; });
-                if (best.size() > kAssembliesKept)
-                    best.pop_back();
-                return;
-            }
-            for (size_t i = 0; i < pool.size(); i++) {
-                if (used[i])
-                    continue;
-                used[i] = true;
-                trial[missing[m]] = pool[i];
-                Try(m + 1);
-                used[i] = false;
-            }
-            trial[missing[m]] = FREESECT;
-        };
-        Try(0);
-        m_nSearchWorkLeft -= nJudged * nWork;
+    OrdinalSearch search = {missing, pool, bMarked, fatSectors, std::vector<bool>(pool.size(), false), nWork,
+                            m_nSearchWorkLeft / std::max<size_t>(1, nWork), 0, {}};
+    const bool bSearched =
+        !missing.empty() && missing.size() <= kSearchedOrdinals && pool.size() <= kSearchPool && search.nMaxJudged > 0;
+    if (bSearched) {
+        SearchMissingOrdinals(search, 0);
+        m_nSearchWorkLeft -= search.nJudged * search.nWork;
         // Only the assemblies that hold as well as the best.
-        for (const auto& b : best)
-            if (b.first == best.front().first)
+        for (const auto& b : search.best)
+            if (b.first == search.best.front().first)
                 ways.push_back(b.second);
     } else {
         std::vector<uint32_t> way = fatSectors;
@@ -396,7 +395,41 @@ std::vector<Assembly> CFatAssembler::PlaceLeftSectors(const std::vector<uint32_t
             way[missing[i]] = pool[i];
         ways.push_back(way);
     }
+    return CompleteEach(ways, bMarked, bSearched, pref, strWhyNot);
+}
 
+// Every way to put the pool's sectors at the missing ordinals from the
+// m-th on, each judged by how badly its chains hold; the best few kept.
+void CFatAssembler::SearchMissingOrdinals(OrdinalSearch& search, size_t m)
+{
+    if (search.nJudged >= search.nMaxJudged || m_budget.Spent())
+        return;
+    if (m == search.missing.size()) {
+        search.nJudged++;
+        search.best.push_back({Violations(search.trial, search.bMarked), search.trial});
+        std::stable_sort(search.best.begin(), search.best.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        if (search.best.size() > kAssembliesKept)
+            search.best.pop_back();
+        return;
+    }
+    for (size_t i = 0; i < search.pool.size(); i++) {
+        if (search.used[i])
+            continue;
+        search.used[i] = true;
+        search.trial[search.missing[m]] = search.pool[i];
+        SearchMissingOrdinals(search, m + 1);
+        search.used[i] = false;
+    }
+    search.trial[search.missing[m]] = FREESECT;
+}
+
+// The assemblies of each way, completed (their DIFAT, their sectors
+// checked); strWhyNot says why the last that failed did.
+std::vector<Assembly> CFatAssembler::CompleteEach(const std::vector<std::vector<uint32_t>>& ways, bool bMarked,
+                                                  bool bSearched, Preference pref, std::string& strWhyNot)
+{
+    std::vector<Assembly> found;
     for (const std::vector<uint32_t>& way : ways) {
         Assembly a;
         a.fatSectors = way;

@@ -73,6 +73,31 @@ private:
     // candidates chosen for their marks and how many sectors are marked.
     std::vector<Assembly> AssembleWithout(Preference pref, const std::set<size_t>& excluded, std::string& strWhyNot,
                                           std::vector<size_t>& markedChoices, size_t& nMarks);
+    // AssembleWithout's steps.
+    struct Choices {
+        std::vector<int> chosen;    // the candidate for each ordinal; -1 none
+        std::vector<bool> byMark;   // chosen where its marks fall
+    };
+    Choices ChooseByMarksAndVotes(Preference pref, const std::set<size_t>& excluded, uint32_t nNeeded);
+    std::vector<uint32_t> DropChoicesTheFatDoesNotMark(Choices& choices);
+    std::vector<uint32_t> PoolForMissingOrdinals(const std::vector<uint32_t>& fatSectors, size_t nMissing,
+                                                 const std::vector<uint32_t>& marks);
+    // PlaceLeftSectors' search: the pool's sectors tried at the missing
+    // ordinals, every way, as far as the work allows.
+    struct OrdinalSearch {
+        const std::vector<size_t>& missing;
+        const std::vector<uint32_t>& pool;
+        bool bMarked;
+        std::vector<uint32_t> trial;
+        std::vector<bool> used;
+        size_t nWork = 0;        // the work of one judgement
+        size_t nMaxJudged = 0;
+        size_t nJudged = 0;
+        std::vector<std::pair<size_t, std::vector<uint32_t>>> best;   // violations, sectors
+    };
+    void SearchMissingOrdinals(OrdinalSearch& search, size_t m);
+    std::vector<Assembly> CompleteEach(const std::vector<std::vector<uint32_t>>& ways, bool bMarked, bool bSearched,
+                                       Preference pref, std::string& strWhyNot);
     // The ordinals a candidate's FATSECT marks fit, for each pattern of
     // marks: worked out once per pattern.
     const std::vector<int>& FittingOrdinals(const FatEntries& entries);
