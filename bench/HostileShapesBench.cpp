@@ -56,10 +56,13 @@ const char* OutcomeName(RebuildOutcome outcome)
     return "?";
 }
 
+// Writes the file and waits until it is on the disk: the kernel writing
+// it back while a repair reads it would count in the repair's time.
 bool WriteWhole(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     FILE* f = fopen(path.c_str(), "wb");
-    const bool bWritten = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool bWritten = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && fflush(f) == 0 &&
+                          fsync(fileno(f)) == 0;
     return f && fclose(f) == 0 && bWritten;
 }
 
