@@ -6,58 +6,24 @@
 
 namespace {
 
-enum FieldKind {
-    kBytes,     // shown as hex bytes
-    kHex16,     // a 16-bit number, shown as 0x003E
-    kCount,     // a 32-bit count, shown in decimal
-    kSector,    // a 32-bit sector number, special values by name
-};
-
-struct HeaderField {
-    int nOffset;
-    int nSize;
-    const char* pszName;
-    FieldKind kind;
-};
-
-const HeaderField kFields[] = {
-    {0x00, 8, "Header Signature", kBytes},
-    {0x08, 16, "Header CLSID", kBytes},
-    {0x18, 2, "Minor Version", kHex16},
-    {0x1A, 2, "Major Version", kHex16},
-    {0x1C, 2, "Byte Order", kHex16},
-    {0x1E, 2, "Sector Shift", kHex16},
-    {0x20, 2, "Mini Sector Shift", kHex16},
-    {0x22, 6, "Reserved", kBytes},
-    {cfb::OFS_NUM_DIR_SECTORS, 4, "Number of Directory Sectors", kCount},
-    {cfb::OFS_NUM_FAT_SECTORS, 4, "Number of FAT Sectors", kCount},
-    {cfb::OFS_FIRST_DIR_SECTOR, 4, "First Directory Sector Location", kSector},
-    {cfb::OFS_TRANSACTION, 4, "Transaction Signature Number", kCount},
-    {cfb::OFS_MINI_CUTOFF, 4, "Mini Stream Cutoff Size", kCount},
-    {cfb::OFS_FIRST_MINIFAT, 4, "First Mini FAT Sector Location", kSector},
-    {cfb::OFS_NUM_MINIFAT, 4, "Number of Mini FAT Sectors", kCount},
-    {cfb::OFS_FIRST_DIFAT, 4, "First DIFAT Sector Location", kSector},
-    {cfb::OFS_NUM_DIFAT, 4, "Number of DIFAT Sectors", kCount},
-};
-
-CString FormatValue(const unsigned char* p, int nSize, FieldKind kind)
+CString FormatValue(const unsigned char* p, int nSize, cfb::FieldKind kind)
 {
     CString s;
     switch (kind) {
-    case kBytes:
+    case cfb::FieldKind::Bytes:
         for (int i = 0; i < nSize; ++i) {
             CString b;
             b.Format(i ? " %02X" : "%02X", p[i]);
             s += b;
         }
         break;
-    case kHex16:
+    case cfb::FieldKind::Hex16:
         s.Format("0x%04X", (unsigned)cfb::GetLE16(p));
         break;
-    case kCount:
+    case cfb::FieldKind::Count:
         s.Format("%lu", (unsigned long)cfb::GetLE32(p));
         break;
-    case kSector:
+    case cfb::FieldKind::Sector:
         if (const char* pszMark = cfb::MarkName(cfb::GetLE32(p)))
             s = pszMark;
         else if (cfb::GetLE32(p) > 0xFFFFFFFAu)   // reserved values
@@ -70,7 +36,7 @@ CString FormatValue(const unsigned char* p, int nSize, FieldKind kind)
 }
 
 void ExplainField(const unsigned char* pBefore, const unsigned char* pAfter, int nOffset, int nSize,
-                  const CString& name, FieldKind kind, CStringList& lines)
+                  const CString& name, cfb::FieldKind kind, CStringList& lines)
 {
     if (memcmp(pBefore + nOffset, pAfter + nOffset, (size_t)nSize) == 0)
         return;
@@ -82,7 +48,7 @@ void ExplainField(const unsigned char* pBefore, const unsigned char* pAfter, int
 
 void ExplainHeaderChanges(const unsigned char* pBefore, const unsigned char* pAfter, CStringList& lines)
 {
-    for (const HeaderField& f : kFields)
+    for (const cfb::HeaderField& f : cfb::kHeaderFields)
         ExplainField(pBefore, pAfter, f.nOffset, f.nSize, f.pszName, f.kind, lines);
     // A run of DIFAT entries changed alike (a wiped header's 108 entries
     // set to FREESECT, say) is one line.
@@ -97,7 +63,7 @@ void ExplainHeaderChanges(const unsigned char* pBefore, const unsigned char* pAf
             name.Format("DIFAT[%d] to DIFAT[%d]", i, j - 1);
         else
             name.Format("DIFAT[%d]", i);
-        ExplainField(pBefore, pAfter, cfb::OFS_DIFAT + 4 * i, 4, name, kSector, lines);
+        ExplainField(pBefore, pAfter, cfb::OFS_DIFAT + 4 * i, 4, name, cfb::FieldKind::Sector, lines);
         i = j;
     }
 }

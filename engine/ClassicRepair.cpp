@@ -15,14 +15,6 @@
 using namespace cfb;
 
 namespace {
-// Signature, CLSID, versions, byte order, sector shifts, reserved bytes and
-// the Number of Directory Sectors: offsets 0x00 to 0x2B.
-const unsigned char kHeaderTemplate[44] = {
-    0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0x3E, 0x00, 0x03, 0x00, 0xFE, 0xFF, 0x09, 0x00, 0x06, 0x00,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-};
 
 uint32_t Field(const unsigned char* pHeader, int nOffset)
 {
@@ -97,7 +89,7 @@ struct CInRange {
 // located.
 void StampFixedFields(unsigned char* pHeader)
 {
-    memcpy(pHeader, kHeaderTemplate, sizeof kHeaderTemplate);
+    StampFixedHeaderFields(pHeader);
     SetField(pHeader, OFS_TRANSACTION, 0);
     SetField(pHeader, OFS_MINI_CUTOFF, MINI_STREAM_CUTOFF);
     if (Field(pHeader, OFS_FIRST_DIFAT) == ENDOFCHAIN)

@@ -21,6 +21,8 @@ const uint32_t MINI_STREAM_CUTOFF = 4096;
 const uint32_t MAX_SECTOR_COUNT = 0xFFFFFFFAu;
 
 const unsigned char SIGNATURE[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+// The minor version writers stamp on version-3 files.
+const uint16_t MINOR_VERSION_3E = 0x003E;
 const uint16_t BYTE_ORDER_LITTLE_ENDIAN = 0xFFFE;
 const uint16_t MAJOR_VERSION_3 = 3;
 const uint16_t SECTOR_SHIFT_512 = 9;
@@ -64,10 +66,14 @@ inline uint64_t SectorPosition(uint32_t nSector)
 }
 
 // Header field offsets.
+const int OFS_SIGNATURE = 0x00;
+const int OFS_CLSID = 0x08;
+const int OFS_MINOR_VERSION = 0x18;
 const int OFS_MAJOR_VERSION = 0x1A;
 const int OFS_BYTE_ORDER = 0x1C;
 const int OFS_SECTOR_SHIFT = 0x1E;
 const int OFS_MINI_SECTOR_SHIFT = 0x20;
+const int OFS_RESERVED = 0x22;
 const int OFS_NUM_DIR_SECTORS = 0x28;
 const int OFS_NUM_FAT_SECTORS = 0x2C;
 const int OFS_FIRST_DIR_SECTOR = 0x30;
@@ -78,6 +84,40 @@ const int OFS_NUM_MINIFAT = 0x40;
 const int OFS_FIRST_DIFAT = 0x44;
 const int OFS_NUM_DIFAT = 0x48;
 const int OFS_DIFAT = 0x4C;
+
+// The header's fields before the DIFAT, in header order, under their names
+// in the format, with how each is shown.
+enum class FieldKind {
+    Bytes,    // hex bytes
+    Hex16,    // a 16-bit number, as 0x003E
+    Count,    // a 32-bit count, in decimal
+    Sector    // a 32-bit sector number, the marks by name
+};
+struct HeaderField {
+    int nOffset;
+    int nSize;
+    const char* pszName;
+    FieldKind kind;
+};
+inline constexpr HeaderField kHeaderFields[] = {
+    {OFS_SIGNATURE, 8, "Header Signature", FieldKind::Bytes},
+    {OFS_CLSID, 16, "Header CLSID", FieldKind::Bytes},
+    {OFS_MINOR_VERSION, 2, "Minor Version", FieldKind::Hex16},
+    {OFS_MAJOR_VERSION, 2, "Major Version", FieldKind::Hex16},
+    {OFS_BYTE_ORDER, 2, "Byte Order", FieldKind::Hex16},
+    {OFS_SECTOR_SHIFT, 2, "Sector Shift", FieldKind::Hex16},
+    {OFS_MINI_SECTOR_SHIFT, 2, "Mini Sector Shift", FieldKind::Hex16},
+    {OFS_RESERVED, 6, "Reserved", FieldKind::Bytes},
+    {OFS_NUM_DIR_SECTORS, 4, "Number of Directory Sectors", FieldKind::Count},
+    {OFS_NUM_FAT_SECTORS, 4, "Number of FAT Sectors", FieldKind::Count},
+    {OFS_FIRST_DIR_SECTOR, 4, "First Directory Sector Location", FieldKind::Sector},
+    {OFS_TRANSACTION, 4, "Transaction Signature Number", FieldKind::Count},
+    {OFS_MINI_CUTOFF, 4, "Mini Stream Cutoff Size", FieldKind::Count},
+    {OFS_FIRST_MINIFAT, 4, "First Mini FAT Sector Location", FieldKind::Sector},
+    {OFS_NUM_MINIFAT, 4, "Number of Mini FAT Sectors", FieldKind::Count},
+    {OFS_FIRST_DIFAT, 4, "First DIFAT Sector Location", FieldKind::Sector},
+    {OFS_NUM_DIFAT, 4, "Number of DIFAT Sectors", FieldKind::Count},
+};
 
 // Directory entry field offsets.
 const int DIR_OFS_NAME_LENGTH = 0x40;
@@ -127,5 +167,27 @@ inline void SetLE32(unsigned char* p, uint32_t v)
     p[1] = (unsigned char)(v >> 8);
     p[2] = (unsigned char)(v >> 16);
     p[3] = (unsigned char)(v >> 24);
+}
+inline void SetLE16(unsigned char* p, uint16_t v)
+{
+    p[0] = (unsigned char)v;
+    p[1] = (unsigned char)(v >> 8);
+}
+
+// Writes offsets 0x00 to 0x2B of a header as every version-3 file with
+// 512-byte sectors holds them: the signature, a zero CLSID, minor version
+// 0x3E, major version 3, the byte order, the sector shifts, zero reserved
+// bytes and a zero Number of Directory Sectors.
+inline void StampFixedHeaderFields(unsigned char* pHeader)
+{
+    for (int i = 0; i < OFS_NUM_FAT_SECTORS; i++)
+        pHeader[i] = 0;
+    for (int i = 0; i < (int)sizeof SIGNATURE; i++)
+        pHeader[OFS_SIGNATURE + i] = SIGNATURE[i];
+    SetLE16(pHeader + OFS_MINOR_VERSION, MINOR_VERSION_3E);
+    SetLE16(pHeader + OFS_MAJOR_VERSION, MAJOR_VERSION_3);
+    SetLE16(pHeader + OFS_BYTE_ORDER, BYTE_ORDER_LITTLE_ENDIAN);
+    SetLE16(pHeader + OFS_SECTOR_SHIFT, SECTOR_SHIFT_512);
+    SetLE16(pHeader + OFS_MINI_SECTOR_SHIFT, MINI_SECTOR_SHIFT_64);
 }
 }  // namespace cfb

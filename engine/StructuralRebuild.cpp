@@ -340,15 +340,8 @@ bool BetterDirectory(const DirectoryFit& a, const DirectoryFit& b, uint32_t nHea
 void WriteHeader(Structure& st)
 {
     unsigned char* h = st.save.header;
-    static const unsigned char kFixed[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     memset(h, 0, HEADER_SIZE);
-    memcpy(h, kFixed, sizeof kFixed);
-    h[0x18] = 0x3E;                  // Minor Version
-    h[0x1A] = 0x03;                  // Major Version
-    h[0x1C] = 0xFE;                  // Byte Order FFFE
-    h[0x1D] = 0xFF;
-    h[0x1E] = 0x09;                  // Sector Shift: 512 bytes
-    h[0x20] = 0x06;                  // Mini Sector Shift: 64 bytes
+    StampFixedHeaderFields(h);
     const Assembly& a = st.assembly;
     SetLE32(h + OFS_NUM_FAT_SECTORS, (uint32_t)a.fatSectors.size());
     SetLE32(h + OFS_FIRST_DIR_SECTOR, st.dir.nStart);
