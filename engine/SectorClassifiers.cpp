@@ -20,7 +20,7 @@ bool IsFatSector(const unsigned char* pSector)
         if (bFits)
             nFit++;
     }
-    return nFit > 54;
+    return nFit > FAT_FITS_NEEDED;
 }
 
 int EstimateFatOrdinal(const unsigned char* pSector, int nOrdinal)
@@ -31,11 +31,13 @@ int EstimateFatOrdinal(const unsigned char* pSector, int nOrdinal)
     const uint32_t base = (uint32_t)nOrdinal * (uint32_t)FAT_ENTRIES_PER_SECTOR;
     for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++) {
         uint32_t entry = GetLE32(pSector + 4 * i);
-        sum += entry < 512u ? entry : base + (uint32_t)i;
+        sum += entry < KEPT_ENTRY_LIMIT ? entry : base + (uint32_t)i;
     }
     int32_t total = (int32_t)sum;
     // Two signed divisions that truncate, as the estimate is defined.
-    return (int)(total / 128 / 128);
+    const int32_t kHalfDivisor = 128;   // ESTIMATE_DIVISOR taken in two steps
+    static_assert(kHalfDivisor * kHalfDivisor == (int32_t)ESTIMATE_DIVISOR, "the estimate's divisor");
+    return (int)(total / kHalfDivisor / kHalfDivisor);
 }
 
 int CountNameChars(const unsigned char* pEntry, int nBytesLeft)
@@ -57,10 +59,10 @@ bool IsDirectorySector(const unsigned char* pSector)
         int nNameLength = GetLE16(pEntry + DIR_OFS_NAME_LENGTH);
         if (CountNameChars(pEntry, SECTOR_SIZE - off) == nNameLength / 2 - 1)
             nPassed++;
-        if (pEntry[DIR_OFS_OBJECT_TYPE] <= 5)
+        if (pEntry[DIR_OFS_OBJECT_TYPE] <= OBJ_ROOT)
             nPassed++;
         if (pEntry[DIR_OFS_COLOR] == 0 || pEntry[DIR_OFS_COLOR] == 1)
             nPassed++;
     }
-    return nPassed > 7;
+    return nPassed > DIRECTORY_TESTS_NEEDED;
 }

@@ -14,12 +14,6 @@ using namespace cfb;
 namespace {
 
 const int kOrdinals = HEADER_DIFAT_ENTRIES;   // the ordinals the repair tests: 0 to 108
-// EstimateFatOrdinal divides its sum by 128 twice.
-const uint32_t kEstimateDivisor = 128 * 128;
-// The entries that EstimateFatOrdinal keeps as they are: those below 512.
-const uint32_t kKeptEntryLimit = 512;
-// IsFatSector wants more than this many entries that fit.
-const int kFatFitsNeeded = 54;
 
 void ClearBit(uint64_t* pBits, int k)
 {
@@ -73,12 +67,12 @@ bool LooksLikeFat(const unsigned char* pSector)
     int nFit = 0;
     for (int i = 0; i < kFirst; i++)
         nFit += Fits(pSector, i);
-    if (nFit + (FAT_ENTRIES_PER_SECTOR - kFirst) <= kFatFitsNeeded)
+    if (nFit + (FAT_ENTRIES_PER_SECTOR - kFirst) <= FAT_FITS_NEEDED)
         return false;
     for (int i = kFirst; i < kLast; i++)
         nFit += Fits(pSector, i);
     nFit += Entry(pSector, kLast) >= DIFSECT;
-    return nFit > kFatFitsNeeded;
+    return nFit > FAT_FITS_NEEDED;
 }
 
 // Reads up to nCount bytes, as many reads as it takes; fewer only at the
@@ -139,20 +133,20 @@ void CSectorSurvey::MatchOrdinals(const unsigned char* pSector, int nSector)
     uint32_t nLarge = 0, nC = 0;
     for (int i = 0; i < FAT_ENTRIES_PER_SECTOR; i++) {
         const uint32_t entry = Entry(pSector, i);
-        const uint32_t bKept = entry < kKeptEntryLimit;
+        const uint32_t bKept = entry < KEPT_ENTRY_LIMIT;
         nC += bKept ? entry : (uint32_t)i;
         nLarge += 1 - bKept;
     }
-    const uint32_t d = kEstimateDivisor - (uint32_t)FAT_ENTRIES_PER_SECTOR * nLarge;
+    const uint32_t d = ESTIMATE_DIVISOR - (uint32_t)FAT_ENTRIES_PER_SECTOR * nLarge;
     int nLow, nHigh;
     if (d == 0) {
         // Every entry replaced: the sum is 16384 k + 8128, every ordinal matches.
-        if (nC >= kEstimateDivisor)
+        if (nC >= ESTIMATE_DIVISOR)
             return;
         nLow = 0;
         nHigh = kOrdinals - 1;
     } else {
-        nLow = nC < kEstimateDivisor ? 0 : (int)((nC - kEstimateDivisor) / d + 1);
+        nLow = nC < ESTIMATE_DIVISOR ? 0 : (int)((nC - ESTIMATE_DIVISOR) / d + 1);
         nHigh = (int)std::min<uint32_t>(nC / d, kOrdinals - 1);
     }
     if (nLow > nHigh)
