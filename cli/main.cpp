@@ -9,7 +9,7 @@
 
 namespace {
 
-const int EXIT_ALL_REPAIRED = 0;
+const int EXIT_OK = 0;
 const int EXIT_SOME_FAILED = 1;
 const int EXIT_USAGE = 2;
 
@@ -118,6 +118,44 @@ const char* OptionValue(const char* pszName, int argc, char** argv, int& i, bool
     return argv[++i];
 }
 
+// The options, as data: the loop in main finds an argument's row and does
+// what its action says.
+enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Suffix, Out };
+struct OptionSpec {
+    const char* pszName;
+    const char* pszShortName;   // nullptr: none
+    bool bTakesValue;           // "--name VALUE" or "--name=VALUE"
+    OptionAction action;
+};
+const OptionSpec kOptions[] = {
+    {"--help", "-h", false, OptionAction::Help},
+    {"--version", nullptr, false, OptionAction::Version},
+    {"--classic", nullptr, false, OptionAction::Classic},
+    {"--check", nullptr, false, OptionAction::Check},
+    {"--force", nullptr, false, OptionAction::Force},
+    {"--explain", nullptr, false, OptionAction::Explain},
+    {"--suffix", nullptr, true, OptionAction::Suffix},
+    {"--out", nullptr, true, OptionAction::Out},
+};
+
+// The row argv[i] names, its value taken (i moves past a separate one);
+// nullptr when none does. bMissing: the row takes a value and none follows.
+const OptionSpec* FindOption(int argc, char** argv, int& i, const char*& pszValue, bool& bMissing)
+{
+    const char* arg = argv[i];
+    for (const OptionSpec& spec : kOptions) {
+        if (!spec.bTakesValue) {
+            if (strcmp(arg, spec.pszName) == 0 || (spec.pszShortName && strcmp(arg, spec.pszShortName) == 0))
+                return &spec;
+            continue;
+        }
+        pszValue = OptionValue(spec.pszName, argc, argv, i, bMissing);
+        if (pszValue || bMissing)
+            return pszValue ? &spec : nullptr;
+    }
+    return nullptr;
+}
+
 bool HasPathSeparator(const char* psz)
 {
 #ifdef _WIN32
@@ -169,39 +207,50 @@ int main(int argc, char** argv)
             files.push_back(arg);
             continue;
         }
-        bool bMissing = false;
-        const char* value;
         if (strcmp(arg, "--") == 0) {
             bOptionsEnd = true;
-        } else if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
+            continue;
+        }
+        bool bMissing = false;
+        const char* value = nullptr;
+        const OptionSpec* pOption = FindOption(argc, argv, i, value, bMissing);
+        if (!pOption)
+            return UsageError(bMissing ? "option needs a value" : "unknown option", arg);
+        switch (pOption->action) {
+        case OptionAction::Help: {
             CReportWriter help;
             PrintUsage(help);
-            return FinishReport(help, EXIT_ALL_REPAIRED);
-        } else if (strcmp(arg, "--version") == 0) {
+            return FinishReport(help, EXIT_OK);
+        }
+        case OptionAction::Version: {
             CReportWriter version;
             version.Text(kVersionText);
-            return FinishReport(version, EXIT_ALL_REPAIRED);
-        } else if (strcmp(arg, "--classic") == 0 || strcmp(arg, "--check") == 0) {
-            const RepairMode mode = strcmp(arg, "--classic") == 0 ? RepairMode::Classic : RepairMode::Check;
+            return FinishReport(version, EXIT_OK);
+        }
+        case OptionAction::Classic:
+        case OptionAction::Check: {
+            const RepairMode mode = pOption->action == OptionAction::Classic ? RepairMode::Classic : RepairMode::Check;
             if (options.m_mode != RepairMode::Rebuild && options.m_mode != mode)
                 return UsageError("--classic and --check exclude each other");
             options.m_mode = mode;
-        } else if (strcmp(arg, "--force") == 0) {
+            break;
+        }
+        case OptionAction::Force:
             options.m_bForce = TRUE;
-        } else if (strcmp(arg, "--explain") == 0) {
+            break;
+        case OptionAction::Explain:
             options.m_bExplain = TRUE;
-        } else if ((value = OptionValue("--suffix", argc, argv, i, bMissing)) != nullptr) {
+            break;
+        case OptionAction::Suffix:
             // The suffix is part of a file name; a separator in it would
             // put the output somewhere else than DIR.
             if (HasPathSeparator(value))
                 return UsageError("the suffix must not contain a path separator", value);
             options.m_strSuffix = value;
-        } else if ((value = OptionValue("--out", argc, argv, i, bMissing)) != nullptr) {
+            break;
+        case OptionAction::Out:
             options.m_strOutFolder = value;
-        } else if (bMissing) {
-            return UsageError("option needs a value", arg);
-        } else {
-            return UsageError("unknown option", arg);
+            break;
         }
     }
     if (files.empty())
@@ -215,7 +264,7 @@ int main(int argc, char** argv)
         return EXIT_SOME_FAILED;
     }
     CReportWriter report;
-    int status = EXIT_ALL_REPAIRED;
+    int status = EXIT_OK;
     for (const char* file : files) {
         CRepairOutcome outcome;
         command.RepairFile(file, outcome);
