@@ -8,7 +8,7 @@
 #include "HeaderExplain.h"
 #include "ClassicRepair.h"
 #include "OutputName.h"
-#include "SignalGuard.h"
+#include "PrivateTempFolder.h"
 #include "StructuralRebuild.h"
 
 #include <cstring>
@@ -26,37 +26,6 @@ CString Because(const CString& what, LONG lOsError)
         return what;
     return what + " (" + OsErrorText(lOsError) + ")";
 }
-
-// The private folder of one file's copy; removes whatever is left of the
-// copy, and the folder, when it goes out of scope.
-class CTempCopy {
-public:
-    ~CTempCopy()
-    {
-        GuardTempFolder(CString(), CString());
-        RemoveFileQuietly(m_strPath);
-        RemoveFolderQuietly(m_strFolder);
-    }
-    // FALSE with strWhy naming the temporary folder and where it came from.
-    BOOL Create(const CString& name, CString& strWhy)
-    {
-        CString strOrigin;
-        const CString strRoot = TempFolderRoot(&strOrigin);
-        LONG lOsError = 0;
-        if (!MakePrivateFolder(strRoot, m_strFolder, lOsError)) {
-            strWhy = Because("cannot make a temporary folder in " + strRoot + ", from " + strOrigin, lOsError);
-            return FALSE;
-        }
-        m_strPath = JoinPath(m_strFolder, name);
-        GuardTempFolder(m_strFolder, m_strPath);
-        return TRUE;
-    }
-    const CString& Path() const { return m_strPath; }
-
-private:
-    CString m_strFolder;
-    CString m_strPath;
-};
 
 // The first 512 bytes; those past the end of a shorter file read as zero.
 void ReadHeader(CFile& file, unsigned char* pHeader)
@@ -90,6 +59,12 @@ CString WhyNotOpened(const CInputRefusal& why)
     default:
         return Because("cannot open", why.lOsError);
     }
+}
+
+// Why an output is not written when it exists and --force is not given.
+CString OutputExists(const CString& strOut)
+{
+    return "output exists (" + strOut + "; --force replaces it)";
 }
 
 // The output folder as messages name it; the empty one is the current folder.
@@ -149,7 +124,7 @@ CString CRepairCommand::WhyNotWrite(const CString& strOut, const CFileId& source
         return "output name is a directory (" + strOut + ")";
     // Checked before any copying; the move checks again without a race.
     if (!m_options.m_bForce && PathExists(strOut))
-        return "output exists (" + strOut + "; --force replaces it)";
+        return OutputExists(strOut);
     return CString();
 }
 
@@ -219,8 +194,7 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
 
 void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& outcome)
 {
-    CString out = OutputPathFor(strSource);
-
+    const CString out = OutputPathFor(strSource);
     CFile source;
     CInputRefusal refusal;
     if (!OpenInputFile(strSource, source, refusal)) {
@@ -237,71 +211,88 @@ void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& out
     if (!outcome.m_strReason.IsEmpty())
         return;
 
-    CTempCopy copy;
-    if (!copy.Create(FileNameOfPath(strSource), outcome.m_strReason))
+    CPrivateTempFolder folder;
+    if (!folder.Create(FileNameOfPath(strSource), outcome.m_strReason))
         return;
     LONG lOsError = 0;
     // From the open source, so that what was opened and checked is what
     // is copied; the one time it is read.
-    if (!CopyOpenFile(source, copy.Path(), lOsError)) {
+    if (!CopyOpenFile(source, folder.CopyPath(), lOsError)) {
         outcome.m_strReason = Because("cannot copy", lOsError);
         return;
     }
     source.Close();
 
-    unsigned char before[cfb::HEADER_SIZE], after[cfb::HEADER_SIZE];
-    CompoundVerdict verdict;
-    RebuildOutcome rebuilt;
     // Held open until it is moved: the output is the file the verdict read.
-    CFile file;
-    try {
-        CFileException error;
-        if (!file.Open(copy.Path(), CFile::modeReadWrite | CFile::shareExclusive, &error))
-            throw error;
-        ReadHeader(file, before);
-        rebuilt = RepairCopy(file, outcome);
-        ReadHeader(file, after);
-        verdict = Verdict(file);
-    } catch (const CFileException& e) {
-        outcome.m_changes.RemoveAll();
-        outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
+    CFile copy;
+    RepairedCopy repaired;
+    if (!RepairHeldCopy(folder.CopyPath(), copy, repaired, outcome))
         return;
-    }
-    // A verdict the machine's memory could not give is none.
-    if (verdict.bOutOfMemory)
-        throw std::bad_alloc();
     // Saves that nothing tells apart: whichever were written could pass an
     // earlier one off as the document.
-    if (rebuilt == RebuildOutcome::SavesUndecided) {
+    if (repaired.rebuilt == RebuildOutcome::SavesUndecided) {
         outcome.m_strReason += "; nothing was written";
         return;
     }
-
-    if (!MoveOpenFileTo(file, copy.Path(), out, m_options.m_bForce, lOsError)) {
-        outcome.m_changes.RemoveAll();
-        if (IsExistsError(lOsError))
-            outcome.m_strReason = "output exists (" + out + "; --force replaces it)";
-        else
-            outcome.m_strReason = Because("cannot save to " + out, lOsError);
+    if (!PlaceOutput(copy, folder.CopyPath(), out, strSource, outcome))
         return;
+    SayWhatWasWritten(repaired, outcome);
+}
+
+BOOL CRepairCommand::RepairHeldCopy(const CString& strCopy, CFile& copy, RepairedCopy& repaired,
+                                    CRepairOutcome& outcome) const
+{
+    try {
+        CFileException error;
+        if (!copy.Open(strCopy, CFile::modeReadWrite | CFile::shareExclusive, &error))
+            throw error;
+        ReadHeader(copy, repaired.before);
+        repaired.rebuilt = RepairCopy(copy, outcome);
+        ReadHeader(copy, repaired.after);
+        repaired.verdict = Verdict(copy);
+    } catch (const CFileException& e) {
+        outcome.m_changes.RemoveAll();
+        outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
+        return FALSE;
+    }
+    // A verdict the machine's memory could not give is none.
+    if (repaired.verdict.bOutOfMemory)
+        throw std::bad_alloc();
+    return TRUE;
+}
+
+BOOL CRepairCommand::PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
+                                 CRepairOutcome& outcome)
+{
+    LONG lOsError = 0;
+    if (!MoveOpenFileTo(copy, strCopy, out, m_options.m_bForce, lOsError)) {
+        outcome.m_changes.RemoveAll();
+        outcome.m_strReason = IsExistsError(lOsError) ? OutputExists(out) : Because("cannot save to " + out, lOsError);
+        return FALSE;
     }
     outcome.m_strOutPath = out;
     CFileId outId;
     if (GetFileId(out, outId))
         m_written[outId] = strSource;
+    return TRUE;
+}
+
+void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const
+{
     // An earlier save, or one that may be, opens whole but may not be the
     // document: the report says so, and never "Repaired".
-    outcome.m_bOpens = verdict.bOpens && StandsForTheDocument(rebuilt);
+    const CompoundVerdict& verdict = repaired.verdict;
+    outcome.m_bOpens = verdict.bOpens && StandsForTheDocument(repaired.rebuilt);
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
-    else if (rebuilt == RebuildOutcome::EarlierSave)
+    else if (repaired.rebuilt == RebuildOutcome::EarlierSave)
         outcome.m_strReason =
             "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
-    else if (rebuilt == RebuildOutcome::Unconfirmed)
+    else if (repaired.rebuilt == RebuildOutcome::Unconfirmed)
         outcome.m_strReason = "header rebuilt from a save that may not be the latest: " + outcome.m_strReason;
     if (m_options.m_bExplain) {
         const int nFound = outcome.m_changes.GetCount();
-        ExplainHeaderChanges(before, after, outcome.m_changes);
+        ExplainHeaderChanges(repaired.before, repaired.after, outcome.m_changes);
         if (outcome.m_changes.GetCount() == nFound)
             outcome.m_changes.AddTail("no header field changed");
     }

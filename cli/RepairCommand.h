@@ -3,6 +3,8 @@
 // name; or, with --check, only judge the file as it is.
 #pragma once
 
+#include "CompoundFile.h"
+#include "CompoundReader.h"
 #include "FileOps.h"
 #include "StructuralRebuild.h"
 #include "Strings.h"
@@ -64,6 +66,18 @@ public:
 private:
     // RepairFile's work; raises std::bad_alloc when memory fails.
     void RepairOrCheck(const CString& strSource, CRepairOutcome& outcome);
+    // Its steps once the copy is made: the repair of the copy, held open
+    // in copy, and the verdict on it; the move into place; the report.
+    struct RepairedCopy {
+        unsigned char before[cfb::HEADER_SIZE] = {};
+        unsigned char after[cfb::HEADER_SIZE] = {};
+        RebuildOutcome rebuilt = RebuildOutcome::NoStructure;
+        CompoundVerdict verdict;
+    };
+    BOOL RepairHeldCopy(const CString& strCopy, CFile& copy, RepairedCopy& repaired, CRepairOutcome& outcome) const;
+    BOOL PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
+                     CRepairOutcome& outcome);
+    void SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const;
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
     // The chosen repair of the open copy; what it found, with --explain.
     // NoStructure for the classic repair.
