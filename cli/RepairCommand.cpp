@@ -5,7 +5,7 @@
 #include "CompoundReader.h"
 #include "FileOps.h"
 #include "Files.h"
-#include "HeaderExplain.h"
+#include "HeaderFields.h"
 #include "ClassicRepair.h"
 #include "OutputName.h"
 #include "PrivateTempFolder.h"

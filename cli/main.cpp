@@ -1,6 +1,6 @@
 // salvadoc-repair: the command-line front end of the repair engine.
 #include "RepairCommand.h"
-#include "ReportText.h"
+#include "Report.h"
 #include "SignalGuard.h"
 
 #include <cstdio>
@@ -165,24 +165,6 @@ bool HasPathSeparator(const char* psz)
 #endif
 }
 
-// The file's line of the report.
-CString ReportLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode)
-{
-    CString line;
-    if (mode == RepairMode::Check) {
-        if (outcome.m_bOpens)
-            line.Format("%s: opens (%d streams, %llu bytes)", pszFile, outcome.m_nStreams,
-                        (unsigned long long)outcome.m_nStreamBytes);
-        else
-            line = CString(pszFile) + ": does not open: " + outcome.m_strReason;
-    } else if (outcome.m_strOutPath.IsEmpty()) {
-        line = CString(pszFile) + ": failed: " + outcome.m_strReason;
-    } else {
-        line = outcome.m_strOutPath + ": " + (outcome.m_bOpens ? CString("Repaired") : outcome.m_strReason);
-    }
-    return line;
-}
-
 // The exit status once the report is closed: a report that could not be
 // written fails the run.
 int FinishReport(CReportWriter& report, int status)
@@ -270,7 +252,7 @@ int main(int argc, char** argv)
         command.RepairFile(file, outcome);
         if (!outcome.m_bOpens)
             status = EXIT_SOME_FAILED;
-        report.Line(ReportLine(file, outcome, options.m_mode));
+        report.Line(FormatFileLine(file, outcome, options.m_mode));
         for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
             report.Line("  " + outcome.m_changes.GetNext(pos));
         report.EndFile();

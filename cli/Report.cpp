@@ -1,4 +1,4 @@
-#include "ReportText.h"
+#include "Report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -96,4 +96,21 @@ bool CReportWriter::Finish(int& nOsError)
         NoteError();
     nOsError = m_nFirstError;
     return m_nFirstError == 0;
+}
+
+CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode)
+{
+    CString line;
+    if (mode == RepairMode::Check) {
+        if (outcome.m_bOpens)
+            line.Format("%s: opens (%d streams, %llu bytes)", pszFile, outcome.m_nStreams,
+                        (unsigned long long)outcome.m_nStreamBytes);
+        else
+            line = CString(pszFile) + ": does not open: " + outcome.m_strReason;
+    } else if (outcome.m_strOutPath.IsEmpty()) {
+        line = CString(pszFile) + ": failed: " + outcome.m_strReason;
+    } else {
+        line = outcome.m_strOutPath + ": " + (outcome.m_bOpens ? CString("Repaired") : outcome.m_strReason);
+    }
+    return line;
 }

@@ -1,4 +1,4 @@
-#include "HeaderExplain.h"
+#include "HeaderFields.h"
 
 #include "CompoundFile.h"
 

@@ -2,7 +2,12 @@
 // file's name holds.
 #pragma once
 
+#include "RepairCommand.h"
 #include "Strings.h"
+
+// The file's line of the report, unescaped: the output and "Repaired" or
+// what it is; the file and why it failed; with --check, whether it opens.
+CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode);
 
 // text with every control character written as an escape, so that a name
 // holding a newline cannot pass for a second line: "\n", "\t", "\r", and
