@@ -2,10 +2,9 @@
 // item reported to the view by synchronous notifications.
 #include "RepairJob.h"
 
-#include "Files.h"
+#include "BatchProtocol.h"
 #include "ClassicRepair.h"
-#include "JobParams.h"
-#include "Messages.h"
+#include "Files.h"
 #include "TempCopy.h"
 #include "Window.h"
 

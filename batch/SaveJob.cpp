@@ -2,10 +2,9 @@
 // replaced, each item reported to the view by synchronous notifications.
 #include "SaveJob.h"
 
+#include "BatchProtocol.h"
 #include "Dialogs.h"
 #include "Files.h"
-#include "JobParams.h"
-#include "Messages.h"
 #include "OutputName.h"
 #include "TempCopy.h"
 

@@ -20,15 +20,15 @@
 // Usage: salvadoc-bench [MiB]   (default 64; the files go to TMPDIR or /tmp)
 //        salvadoc-bench --hostile [--only SHAPE] [MiB ...]   (the crafted files; see
 //        HostileShapesBench.cpp)
+#include "ByteSource.h"
 #include "CfbWriter.h"
-#include "CompoundFile.h"
-#include "Files.h"
 #include "ClassicRepair.h"
+#include "CompoundFile.h"
+#include "CompoundReader.h"
+#include "Files.h"
+#include "HostileShapesBench.h"
 #include "LiteralRepair.h"
 #include "StructuralRebuild.h"
-#include "CompoundReader.h"
-#include "ByteSource.h"
-#include "HostileShapesBench.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,12 +1,12 @@
 #include "RepairCommand.h"
 
 #include "ByteSource.h"
+#include "ClassicRepair.h"
 #include "CompoundFile.h"
 #include "CompoundReader.h"
 #include "FileOps.h"
 #include "Files.h"
 #include "HeaderFields.h"
-#include "ClassicRepair.h"
 #include "OutputName.h"
 #include "PrivateTempFolder.h"
 #include "StructuralRebuild.h"

@@ -3,10 +3,10 @@
 // the reader's word on it, and of the saves that open, the latest.
 #include "StructuralRebuild.h"
 
+#include "ClassicRepair.h"
 #include "CompoundReader.h"
 #include "FatAssembler.h"
 #include "Files.h"
-#include "ClassicRepair.h"
 #include "SaveHistory.h"
 
 #include <algorithm>

@@ -4,8 +4,7 @@
 // notifications shows, and the end of each batch.
 #include "WizardView.h"
 
-#include "JobParams.h"
-#include "Messages.h"
+#include "BatchProtocol.h"
 #include "RepairJob.h"
 #include "SaveDoneDlg.h"
 #include "SaveJob.h"

@@ -1,7 +1,8 @@
 // CWizardView: construction, the message map, and the creation of the
 // view window with its children.
 #include "WizardView.h"
-#include "Messages.h"
+
+#include "BatchProtocol.h"
 #include "TempCopy.h"
 #include "resource.h"
 

@@ -1,6 +1,6 @@
 #include "BatchWindowSupport.h"
 
-#include "Messages.h"
+#include "BatchProtocol.h"
 #include "PaintedLines.h"
 #include "ShellRecorder.h"
 

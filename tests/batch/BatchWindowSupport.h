@@ -5,9 +5,9 @@
 // that is also the temporary folder the jobs see.
 #pragma once
 
+#include "BatchProtocol.h"
 #include "DamagedDocuments.h"
 #include "GuiTestSupport.h"
-#include "JobParams.h"
 #include "JobRecorder.h"
 #include "ScratchFolder.h"
 

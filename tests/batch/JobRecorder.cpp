@@ -1,7 +1,6 @@
 #include "JobRecorder.h"
 
-#include "JobParams.h"
-#include "Messages.h"
+#include "BatchProtocol.h"
 #include "RepairJob.h"
 #include "SaveJob.h"
 #include "SleepRecorder.h"

@@ -2,9 +2,9 @@
 // and the queue from the ticked rows, the Status column, the status line,
 // the progress bar, the completion message and stage 2, a thread that
 // cannot be started, and closing the window while a job runs.
+#include "BatchProtocol.h"
 #include "BatchWindowSupport.h"
 #include "ClassicRepair.h"
-#include "Messages.h"
 #include "RepairJob.h"
 #include "ShellRecorder.h"
 #include "resource.h"

@@ -1,13 +1,12 @@
 // The repair job under Wine: the order of its notifications and what each
 // entry holds at each, the copies it repairs in the temporary folder, its
 // failures with their message boxes, and the sources it must never change.
+#include "BatchProtocol.h"
+#include "ClassicRepair.h"
 #include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
-#include "ClassicRepair.h"
-#include "JobParams.h"
 #include "JobRecorder.h"
-#include "Messages.h"
 #include "RepairJob.h"
 #include "ScratchFolder.h"
 

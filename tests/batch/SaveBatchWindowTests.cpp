@@ -4,8 +4,8 @@
 // the shell opening the save folder, stage 4, saving again from stage 4,
 // closing while the save runs, a thread that cannot be started, and the
 // temporary folder left clean.
+#include "BatchProtocol.h"
 #include "BatchWindowSupport.h"
-#include "Messages.h"
 #include "SaveJob.h"
 #include "ShellRecorder.h"
 #include "resource.h"

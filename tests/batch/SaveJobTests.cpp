@@ -2,12 +2,11 @@
 // pacing of its notifications, every outcome of an item with the boxes and
 // the save-as dialog the user meets, what becomes of the output, the
 // repaired copy and its folder, and a second save of the same batch.
+#include "BatchProtocol.h"
 #include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
-#include "JobParams.h"
 #include "JobRecorder.h"
-#include "Messages.h"
 #include "ScratchFolder.h"
 
 #include <commdlg.h>

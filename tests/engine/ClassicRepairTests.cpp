@@ -1,8 +1,8 @@
 // The header repair on hand-built files: the 41-sector walk-through and
 // its variants, and one case for each way a field is re-derived. Every
 // case states the whole header it expects; bytes past 512 must not move.
-#include "EngineTestFiles.h"
 #include "ClassicRepair.h"
+#include "EngineTestFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // (the sanitizer build runs these too), no byte past offset 511 may
 // change, and the fields the repair derives must hold values it can derive.
 #include "BadFiles.h"
-#include "EngineTestFiles.h"
 #include "ClassicRepair.h"
+#include "EngineTestFiles.h"
 #include "SectorClassifiers.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "BadFiles.h"
 #include "ByteSource.h"
 #include "CfbReader.h"
+#include "ClassicRepair.h"
 #include "CompoundReader.h"
 #include "DamageCorpus.h"
 #include "EngineTestFiles.h"
-#include "ClassicRepair.h"
 #include "StructuralRebuild.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 // 0xFF when bit 6 is set, else zeros. So one byte's mutation reaches the
 // lengths just under and just over a sector's end, where the repair meets
 // a short last sector, however far the input's length is from them.
-#include "FuzzCheck.h"
 #include "ClassicRepair.h"
+#include "FuzzCheck.h"
 #include "MemFile.h"
 
 #include <algorithm>
