@@ -144,7 +144,9 @@ TEST_F(MainFrameTest, StatusBarShowsThePromptOfTheHighlightedItem)
     const UINT panes[] = { ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL };
     for (int i = 0; i < 4; i++)
         EXPECT_EQ(statusBar.GetItemID(i), panes[i]);
-    PumpMessages(50);
+    // The idle prompt comes when the frame's queue runs dry, which takes
+    // longer on a busy machine: waited for, as the prompts below are.
+    PumpUntil([&] { return std::string(statusBar.GetPaneText(0)) == "Ready"; }, 1000);
     EXPECT_EQ(std::string(statusBar.GetPaneText(0)), "Ready");
 
     HMENU hMenu = ::GetMenu(m_hFrame);
