@@ -15,6 +15,13 @@ const unsigned COPY_BLOCK_SIZE = 1u << 20;
 // The platform's text for an error number (errno, or GetLastError()).
 CString OsErrorText(LONG lOsError);
 
+// what, then the platform's text for lOsError in brackets, when there is
+// one ("cannot copy (No space left on device)"); what alone for 0 or less.
+inline CString Because(const CString& what, LONG lOsError)
+{
+    return lOsError <= 0 ? what : what + " (" + OsErrorText(lOsError) + ")";
+}
+
 // dir and name joined with the platform's separator; name alone when dir is empty.
 CString JoinPath(const CString& dir, const CString& name);
 

@@ -339,15 +339,17 @@ BOOL MoveOpenFileTo(CFile& file, const CString& from, const CString& to, BOOL bR
     } else if (!bReplace && errno == EEXIST) {
         lOsError = EEXIST;
     } else {
-        // Linked beside to where it can be, else copied there through the
-        // handle; then renamed over to, or put in its place without
+        // Linked beside to where it can be (a link straight to to has
+        // failed already when not replacing), else copied there through
+        // the handle; then renamed over to, or put in its place without
         // replacing it.
         CString part;
+        const BOOL bLink = bReplace;
         const BOOL bBeside =
-            MakeBeside(to, part, lOsError, [fd](const CString& name, LONG& err) {
-                if (LinkOpenFile(fd, name))
+            MakeBeside(to, part, lOsError, [fd, bLink](const CString& name, LONG& err) {
+                if (bLink && LinkOpenFile(fd, name))
                     return TRUE;
-                if (errno == EEXIST) {
+                if (bLink && errno == EEXIST) {
                     err = EEXIST;
                     return FALSE;
                 }

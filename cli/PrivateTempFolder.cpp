@@ -16,9 +16,7 @@ BOOL CPrivateTempFolder::Create(const CString& name, CString& strWhy)
     const CString strRoot = TempFolderRoot(&strOrigin);
     LONG lOsError = 0;
     if (!MakePrivateFolder(strRoot, m_strFolder, lOsError)) {
-        strWhy = "cannot make a temporary folder in " + strRoot + ", from " + strOrigin;
-        if (lOsError > 0)
-            strWhy += " (" + OsErrorText(lOsError) + ")";
+        strWhy = Because("cannot make a temporary folder in " + strRoot + ", from " + strOrigin, lOsError);
         return FALSE;
     }
     m_strPath = JoinPath(m_strFolder, name);

@@ -20,13 +20,6 @@ const char* const DEFAULT_SUFFIX = "_repaired";
 
 namespace {
 
-CString Because(const CString& what, LONG lOsError)
-{
-    if (lOsError <= 0)   // no platform error behind it
-        return what;
-    return what + " (" + OsErrorText(lOsError) + ")";
-}
-
 // The first 512 bytes; those past the end of a shorter file read as zero.
 void ReadHeader(CFile& file, unsigned char* pHeader)
 {

@@ -121,13 +121,13 @@ const char* OptionValue(const char* pszName, int argc, char** argv, int& i, bool
 // The options, as data: the loop in main finds an argument's row and does
 // what its action says.
 enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Suffix, Out };
-struct OptionSpec {
+struct OptionRow {
     const char* pszName;
     const char* pszShortName;   // nullptr: none
     bool bTakesValue;           // "--name VALUE" or "--name=VALUE"
     OptionAction action;
 };
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--help", "-h", false, OptionAction::Help},
     {"--version", nullptr, false, OptionAction::Version},
     {"--classic", nullptr, false, OptionAction::Classic},
@@ -140,18 +140,18 @@ const OptionSpec kOptions[] = {
 
 // The row argv[i] names, its value taken (i moves past a separate one);
 // nullptr when none does. bMissing: the row takes a value and none follows.
-const OptionSpec* FindOption(int argc, char** argv, int& i, const char*& pszValue, bool& bMissing)
+const OptionRow* FindOption(int argc, char** argv, int& i, const char*& pszValue, bool& bMissing)
 {
     const char* arg = argv[i];
-    for (const OptionSpec& spec : kOptions) {
-        if (!spec.bTakesValue) {
-            if (strcmp(arg, spec.pszName) == 0 || (spec.pszShortName && strcmp(arg, spec.pszShortName) == 0))
-                return &spec;
+    for (const OptionRow& row : kOptions) {
+        if (!row.bTakesValue) {
+            if (strcmp(arg, row.pszName) == 0 || (row.pszShortName && strcmp(arg, row.pszShortName) == 0))
+                return &row;
             continue;
         }
-        pszValue = OptionValue(spec.pszName, argc, argv, i, bMissing);
+        pszValue = OptionValue(row.pszName, argc, argv, i, bMissing);
         if (pszValue || bMissing)
-            return pszValue ? &spec : nullptr;
+            return pszValue ? &row : nullptr;
     }
     return nullptr;
 }
@@ -195,7 +195,7 @@ int main(int argc, char** argv)
         }
         bool bMissing = false;
         const char* value = nullptr;
-        const OptionSpec* pOption = FindOption(argc, argv, i, value, bMissing);
+        const OptionRow* pOption = FindOption(argc, argv, i, value, bMissing);
         if (!pOption)
             return UsageError(bMissing ? "option needs a value" : "unknown option", arg);
         switch (pOption->action) {

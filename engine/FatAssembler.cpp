@@ -109,13 +109,13 @@ bool CFatAssembler::EntriesAt(uint32_t nSector, FatEntries& entries)
     return true;
 }
 
-void CFatAssembler::FatOf(const Assembly& a, std::vector<uint32_t>& fat)
+void CFatAssembler::FatOf(const std::vector<uint32_t>& fatSectors, std::vector<uint32_t>& fat)
 {
-    fat.assign(a.fatSectors.size() * FAT_ENTRIES_PER_SECTOR, FREESECT);
+    fat.assign(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, FREESECT);
     m_budget.Spend(fat.size());
-    for (size_t k = 0; k < a.fatSectors.size(); k++) {
+    for (size_t k = 0; k < fatSectors.size(); k++) {
         FatEntries e;
-        if (a.fatSectors[k] != FREESECT && EntriesAt(a.fatSectors[k], e))
+        if (fatSectors[k] != FREESECT && EntriesAt(fatSectors[k], e))
             std::copy(e.begin(), e.end(), fat.begin() + (long)(k * FAT_ENTRIES_PER_SECTOR));
     }
 }
@@ -153,10 +153,8 @@ int CFatAssembler::Prefer(Preference pref, const std::vector<size_t>& pool) cons
 size_t CFatAssembler::Violations(const std::vector<uint32_t>& fatSectors, bool bMarked)
 {
     const size_t nDescribed = std::min<size_t>(fatSectors.size() * FAT_ENTRIES_PER_SECTOR, m_ev.nSectors);
-    Assembly trial;
-    trial.fatSectors = fatSectors;
     std::vector<uint32_t> fat;
-    FatOf(trial, fat);
+    FatOf(fatSectors, fat);
     m_budget.Spend(nDescribed);
     size_t nBad = 0;
     std::vector<unsigned char> named(m_ev.nSectors, 0);

@@ -52,9 +52,10 @@ public:
     // them, but no sector of one save's FAT marks them.
     std::vector<Assembly> AssembleByOwnMarks(std::string& strWhyNot);
 
-    // The FAT's entries, 128 per FAT sector (an assembly found holds
-    // sectors whose entries are known); FREESECT where they are not.
-    void FatOf(const Assembly& a, std::vector<uint32_t>& fat);
+    // The FAT's entries, 128 per FAT sector, of the sectors by ordinal (an
+    // assembly found holds sectors whose entries are known); FREESECT
+    // where they are not.
+    void FatOf(const std::vector<uint32_t>& fatSectors, std::vector<uint32_t>& fat);
     // Whether two assemblies give the same FAT (the same entries in the
     // same order, from whichever sectors).
     bool SameFat(const Assembly& a, const Assembly& b);

@@ -452,7 +452,7 @@ bool CSearch::ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, St
 bool CSearch::FitAssembly(const Assembly& a, Structure& found, std::string& strWhyNot)
 {
     std::vector<uint32_t> fat;
-    m_assembler.FatOf(a, fat);
+    m_assembler.FatOf(a.fatSectors, fat);
     CChains chains(fat, m_ev.nSectors, m_budget);
     const uint32_t nHeaderDir = GetLE32(m_pDamaged + OFS_FIRST_DIR_SECTOR);
     std::vector<DirectoryFit> dirs;
