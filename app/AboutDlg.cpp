@@ -1,9 +1,10 @@
+// The About box: the main window's title, the maker's notice and the web
+// page, painted on the gradient inside a frame.
 #include "AboutDlg.h"
 
 #include "Gradient.h"
-#include "MainFrame.h"
 #include "PaintedLabel.h"
-#include "RepairApp.h"
+#include "Product.h"
 #include "resource.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct AboutLine {
 // Line 1 is the main window's title; lines 2 to 7 are the maker's notice.
 const AboutLine kLines[] = {
     {SALVADOC_TITLE, 30, RGB(232, 237, 224)},
-    {"Copyright (C) 2026 Kelvaro Software", 50, RGB(228, 236, 215)},
+    {SALVADOC_COPYRIGHT, 50, RGB(228, 236, 215)},
     {"All rights reserved.", 70, RGB(224, 235, 207)},
     {"Repairs damaged Word documents (.doc) by", 90, RGB(220, 233, 200)},
     {"rebuilding the header of their compound file.", 110, RGB(217, 232, 194)},
@@ -60,12 +61,4 @@ void CAboutDlg::OnPaint()
     dc.LineTo(455, 180);
     dc.LineTo(60, 180);
     dc.LineTo(60, 20);
-}
-
-// Help, "About Salvadoc...": in every stage, also while a job runs (the
-// modal loop goes on dispatching the job's notifications to the view).
-void CRepairApp::OnAppAbout()
-{
-    CAboutDlg dlgAbout;
-    dlgAbout.DoModal();
 }

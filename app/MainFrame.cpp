@@ -1,6 +1,8 @@
 // CMainFrame: window class, command routing, focus, size, help and close.
 // The creation of its bars is in MainFrameCreate.cpp.
 #include "MainFrame.h"
+
+#include "MessageTexts.h"
 #include "resource.h"
 
 #include <shellapi.h>
@@ -68,7 +70,7 @@ void CMainFrame::OnClose()
     // closing now would destroy both under it. The job cannot be stopped
     // and ends by itself, so the user is asked to wait for it.
     if (m_wndView.IsBatchRunning()) {
-        MessageBox("Repair or Save is in progress. Please wait for it to end", SALVADOC_CAPTION, MB_ICONWARNING);
+        MessageBox(kBusy, kCaption, MB_ICONWARNING);
         return;
     }
     ::ShellExecuteA(nullptr, "open", SALVADOC_WEB_PAGE, nullptr, nullptr, SW_SHOWNORMAL);

@@ -4,16 +4,9 @@
 // first; every resize is passed on to the view's LayoutControls.
 #pragma once
 
+#include "Product.h"
 #include "WinLib.h"
 #include "WizardView.h"
-
-// The title for the whole run; also line 1 of the About dialog.
-#define SALVADOC_TITLE "Kelvaro Salvadoc Version 5.0.1"
-
-// The maker's web page, opened whenever the program is closed. The maker's
-// own address is not ours to publish; this one is under a domain reserved
-// for examples, so no real site is ever opened by mistake.
-#define SALVADOC_WEB_PAGE "http://www.example.com/salvadoc/"
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNAMIC(CMainFrame)

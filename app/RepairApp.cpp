@@ -1,6 +1,8 @@
 // CRepairApp: start-up. ID_APP_EXIT is the base class's (WM_CLOSE to the
 // main window, so closing always passes CMainFrame::OnClose).
 #include "RepairApp.h"
+
+#include "AboutDlg.h"
 #include "MainFrame.h"
 #include "resource.h"
 
@@ -31,4 +33,12 @@ BOOL CRepairApp::InitInstance()
     pFrame->ShowWindow(SW_SHOW);
     pFrame->UpdateWindow();
     return TRUE;
+}
+
+// Help, "About Salvadoc...": in every stage, also while a job runs (the
+// modal loop goes on dispatching the job's notifications to the view).
+void CRepairApp::OnAppAbout()
+{
+    CAboutDlg dlgAbout;
+    dlgAbout.DoModal();
 }

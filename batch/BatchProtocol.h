@@ -6,8 +6,10 @@
 // its first instruction and deletes it after its last notification.
 #pragma once
 
+#include "ClassicRepair.h"
 #include "Strings.h"
 
+class CFile;
 class CWnd;
 
 // The failure marker: the queue entry of an item whose repair failed, in
@@ -24,6 +26,8 @@ struct JobParams {
     CStringList* pQueue;     // the queue the job walks; not owned
     CString strSuffix;       // save job: the suffix when the job started
     CString strSaveFolder;   // save job: the save folder when the job started
+    // Repair job: the repair applied to each open copy.
+    void (*pfnRepair)(CFile& copy) = RepairCompoundHeader;
 };
 
 #define WM_REPAIR_PROGRESS 5000

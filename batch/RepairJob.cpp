@@ -3,20 +3,12 @@
 #include "RepairJob.h"
 
 #include "BatchProtocol.h"
-#include "ClassicRepair.h"
 #include "Files.h"
+#include "MessageTexts.h"
 #include "TempCopy.h"
 #include "Window.h"
 
-void (*g_pfnRepairCopy)(CFile& copy) = RepairCompoundHeader;
-
 namespace {
-
-const char kCaption[] = "Kelvaro Salvadoc";
-const char kCannotOpen[] = "Uable to Open File ";
-const char kCannotLoad[] = "Uable to Load File in memory";
-const char kPathTooLong[] = "Unable to copy the file: its path in the temporary folder would be too long";
-const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
 
 void Notify(HWND hView, WPARAM code, int nItem)
 {
@@ -35,7 +27,7 @@ void CloseQuietly(CFile& file)
 // Works on one entry. When the item succeeds it writes the entry and sends
 // PROGRESS_OK itself, since the copy must still be open then, and returns
 // null; otherwise it returns the text of the box to show.
-const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& temp)
+const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& temp, void (*pfnRepair)(CFile&))
 {
     CString strSource = entry;
     CString strName;
@@ -67,7 +59,7 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
     // in the engine. It fails this item only: the half-repaired copy is
     // dropped, and the batch goes on.
     try {
-        g_pfnRepairCopy(copy);
+        pfnRepair(copy);
     } catch (const CFileException&) {
         CloseQuietly(copy);
         CTempCopyFolder::Release(strCopy);
@@ -96,7 +88,7 @@ UINT RepairThreadProc(LPVOID pParam)
     for (int i = 0; i < nCount && pos; ++i) {
         CString& entry = queue.GetNext(pos);
         Notify(hView, PROGRESS_BEGIN_REPAIR, i);
-        if (const char* pszText = RepairItem(entry, i, hView, temp)) {
+        if (const char* pszText = RepairItem(entry, i, hView, temp, pParams->pfnRepair)) {
             ::MessageBoxA(nullptr, pszText, kCaption, MB_ICONINFORMATION);
             entry = FAIL_MARKER;
             Notify(hView, PROGRESS_FAILED, i);

@@ -9,9 +9,3 @@ class CFile;
 // The thread function; pParam is a JobParams the job owns and deletes.
 // Reports every item to pView's window with WM_REPAIR_PROGRESS; exit code 1.
 UINT RepairThreadProc(LPVOID pParam);
-
-// The repair the job applies to each open copy: RepairCompoundHeader. No
-// ordinary file makes the engine's seeks, reads and writes fail once the
-// copy is open, so the tests put a step here whose file operations fail,
-// to check what the job does with the file exception.
-extern void (*g_pfnRepairCopy)(CFile& copy);

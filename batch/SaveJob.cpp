@@ -5,15 +5,11 @@
 #include "BatchProtocol.h"
 #include "Dialogs.h"
 #include "Files.h"
+#include "MessageTexts.h"
 #include "OutputName.h"
 #include "TempCopy.h"
 
 namespace {
-
-// The program's own texts, spelling slips and odd spacing included.
-const char kCaption[] = "Kelvaro Salvadoc";
-const char kOverwrite[] = "A file with the same name already exist \nOverwrite existing file";
-const char kCannotSave[] = "Uable to Save File, Either the file already exit,\nor it is used by some other program";
 
 // The save-as dialog offered when the user will not replace a file.
 const char kDefaultExtension[] = "*.doc";

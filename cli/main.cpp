@@ -1,4 +1,5 @@
 // salvadoc-repair: the command-line front end of the repair engine.
+#include "Product.h"
 #include "RepairCommand.h"
 #include "Report.h"
 #include "SignalGuard.h"
@@ -17,12 +18,11 @@ const int EXIT_USAGE = 2;
 // synopsis; the options follow in the help.
 const char kUsageLine[] = "Usage: salvadoc-repair [--classic | --check] [OPTION]... FILE...\n";
 
-// The release's version comes from the build (SALVADOC_RELEASE_VERSION in
-// the top CMakeLists.txt), the notice is the About box's; the text is laid
-// out as the GNU tools lay out theirs, so that help2man makes the man page
-// from it.
+// The release's version and the notice are the program's (Product.h); the
+// text is laid out as the GNU tools lay out theirs, so that help2man makes
+// the man page from it.
 const char kVersionText[] = "salvadoc-repair (Salvadoc) " SALVADOC_RELEASE_VERSION "\n"
-                            "Copyright (C) 2026 Kelvaro Software\n"
+                            SALVADOC_COPYRIGHT "\n"
                             "All rights reserved.\n";
 
 #ifdef _WIN32

@@ -31,8 +31,10 @@
 #define IDB_FINISHED_UP             140
 #define IDB_FINISHED_DOWN           141
 
-// The view's wizard buttons and the Select All box; 200 to 204 is the
-// command range of OnWizardButton.
+// The view's wizard buttons and the Select All box; IDC_WIZARD_FIRST to
+// IDC_WIZARD_LAST (200 to 204) is the command range of OnWizardButton.
+#define IDC_WIZARD_FIRST            200
+#define IDC_WIZARD_LAST             204
 #define IDC_NEXT                    201
 #define IDC_PREVIOUS                202
 #define IDC_FINISHED                203

@@ -7,7 +7,6 @@
 set -eu
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 top=$PWD
-title="Kelvaro Salvadoc Version 5.0.1"
 exe=$top/build/win32/app/Salvadoc.exe
 capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
 capture=$top/build/start-capture.bmp
@@ -18,6 +17,8 @@ help_folder=$top/build/win32/help
 
 # Inside the virtual display: start, capture, close.
 if [ "${1:-}" = "--capture" ]; then
+  # The window's title, as the build names the release (res/Product.h.in).
+  title=$(sed -n 's/^#define SALVADOC_TITLE "\(.*\)"$/\1/p' "$top/build/win32/product/Product.h")
   # Closing asks the shell to open the maker's web page; with nobody to
   # read it, Wine's browser launcher stays off in this run.
   export WINEDLLOVERRIDES="mscoree,mshtml,winebrowser.exe="

@@ -5,6 +5,7 @@
 ;   VERSION          the release, four numbers (5.0.0.1)
 ;   VERSION_MAJOR    its first two numbers, for Add/Remove Programs
 ;   VERSION_MINOR
+;   COPYRIGHT        the notice of the version information
 ;   SALVADOC_EXE     the built Salvadoc.exe
 ;   REPAIR_EXE       the built salvadoc-repair.exe
 ;   HELP_CHM         the built help.chm
@@ -18,7 +19,6 @@ ManifestSupportedOS all
 
 !define PRODUCT "Salvadoc"
 !define PUBLISHER "Kelvaro"
-!define COPYRIGHT "Copyright (C) 2026 Kelvaro Software"
 ; Add/Remove Programs, for this user only.
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Salvadoc"
 ; The program's settings. It reads and writes them but never creates the

@@ -2,7 +2,9 @@
 // label of the Select All box, the instruction of the stage, the logo and
 // the banner (paint), and the status line of a running job.
 #include "WizardView.h"
+
 #include "Gradient.h"
+#include "MessageTexts.h"
 #include "PaintedLabel.h"
 #include "resource.h"
 
@@ -76,7 +78,8 @@ void CWizardView::OnPaint()
     memDC.SelectObject(&fontBanner);
     memDC.SetTextColor(kBannerGreen);
     CRect rcBanner(0, 0, 520, 65);
-    memDC.DrawText("Kelvaro Salvadoc", -1, &rcBanner, 0);
+    // The program's name, which is every box's caption too.
+    memDC.DrawText(kCaption, -1, &rcBanner, 0);
     dc.BitBlt(150, 10, 670, 75, &memDC, 0, 0, MERGEPAINT);
 
     memDC.RestoreDC(nSavedMemDC);

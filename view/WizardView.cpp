@@ -1,26 +1,11 @@
-// CWizardView: construction, the message map, and the creation of the
-// view window with its children.
+// CWizardView: construction, the creation of the view window with its
+// children, and the view's message boxes.
 #include "WizardView.h"
 
-#include "BatchProtocol.h"
+#include "ListColumns.h"
+#include "MessageTexts.h"
 #include "TempCopy.h"
 #include "resource.h"
-
-BOOL CWizardView::s_bStartJobs = TRUE;
-
-BEGIN_MESSAGE_MAP(CWizardView, CWnd)
-    ON_WM_PAINT()
-    ON_WM_ERASEBKGND()
-    ON_COMMAND(ID_FILE_ADD, OnFileAdd)
-    ON_COMMAND(ID_FILE_REMOVE_SELECTED, OnFileRemoveSelected)
-    ON_COMMAND(ID_FILE_REMOVE_ALL, OnFileRemoveAll)
-    ON_COMMAND(ID_TOOL_REPAIR, OnToolRepair)
-    ON_COMMAND(ID_TOOL_SAVE, OnToolSave)
-    ON_COMMAND(ID_TOOL_SETTINGS, OnToolSettings)
-    ON_COMMAND_RANGE(200, 204, OnWizardButton)
-    ON_MESSAGE(WM_REPAIR_PROGRESS, OnRepairProgress)
-    ON_MESSAGE(WM_SAVE_PROGRESS, OnSaveProgress)
-END_MESSAGE_MAP()
 
 CWizardView::CWizardView()
     : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE)
@@ -52,10 +37,10 @@ BOOL CWizardView::PreCreateWindow(CREATESTRUCT& cs)
 // The four columns of a list; only the last one differs between the lists.
 static void InsertListColumns(CListCtrl& list, LPCTSTR lpszLastColumn)
 {
-    list.InsertColumn(0, "File Name", LVCFMT_LEFT, 200, -1);
-    list.InsertColumn(1, "File Location", LVCFMT_LEFT, 300, -1);
-    list.InsertColumn(2, "File Size", LVCFMT_LEFT, 100, -1);
-    list.InsertColumn(3, lpszLastColumn, LVCFMT_LEFT, 100, -1);
+    list.InsertColumn(COL_NAME, "File Name", LVCFMT_LEFT, 200, -1);
+    list.InsertColumn(COL_LOCATION, "File Location", LVCFMT_LEFT, 300, -1);
+    list.InsertColumn(COL_SIZE, "File Size", LVCFMT_LEFT, 100, -1);
+    list.InsertColumn(COL_STATUS, lpszLastColumn, LVCFMT_LEFT, 100, -1);
 }
 
 BOOL CWizardView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
@@ -98,5 +83,5 @@ BOOL CWizardView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
 
 int CWizardView::ShowMessage(LPCTSTR lpszText, UINT nType)
 {
-    return MessageBox(lpszText, SALVADOC_CAPTION, nType);
+    return MessageBox(lpszText, kCaption, nType);
 }

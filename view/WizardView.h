@@ -15,13 +15,15 @@ enum {
     STAGE_FINISHED = 4      // saved list: read the result
 };
 
-// The caption of every message box of the program.
-#define SALVADOC_CAPTION "Kelvaro Salvadoc"
-
 struct JobParams;
+struct StageRule;
+
+// The number of stages: the columns of the command table.
+const int STAGE_COUNT = 5;
 
 class CWizardView : public CWnd {
 public:
+    // WizardView.cpp: the window and its children.
     CWizardView();
     virtual ~CWizardView();
 
@@ -30,50 +32,54 @@ public:
                         CCreateContext* pContext = nullptr) override;
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
-    // The guarded stage switch; it does not look at the current stage.
+    // WizardCommands.cpp: every command, what it does in each stage.
+    afx_msg void OnFileAdd();
+    afx_msg void OnFileRemoveSelected();
+    afx_msg void OnFileRemoveAll();
+    afx_msg void OnToolRepair();
+    afx_msg void OnToolSave();
+    afx_msg void OnWizardButton(UINT nID);
+
+    // WizardStages.cpp: the guarded stage switch; it does not look at the
+    // current stage.
     void SetStage(int nStage);
     void HideAllControls();
     BOOL AnyRowTicked(CListCtrl& list);
     void SetAllTicks(CListCtrl& list, BOOL bTick);
 
-    // Places the children from the frame's client size (not the view's).
-    void LayoutControls(UINT nType, int cx, int cy);
-    // Draws a job's status text into m_rcStatus at once, outside painting.
-    void DrawStatusLine(CString strText);
+    // SourceList.cpp: the stage-0 work of Add File, Remove Selected and
+    // Remove All, and whether a row of the source list holds a full path.
+    void AddPickedFiles();
+    void RemoveTickedSourceRows();
+    void RemoveAllSourceRows();
+    BOOL IsAlreadyListed(const CString& strPath);
 
-    // Batch control: the queues from the ticked rows, and the jobs.
+    // WizardBatches.cpp: the queues from the ticked rows, the jobs, and
+    // what their notifications show.
     void BuildRepairQueue();
     void BuildSaveQueue();
     void StartRepairJob();
     void StartSaveJob();
-
-    // File lists: whether a row of the source list holds this full path.
-    BOOL IsAlreadyListed(const CString& strPath);
-    // The stage-0 work of Add File, Remove Selected and Remove All.
-    void AddPickedFiles();
-    void RemoveTickedSourceRows();
-    void RemoveAllSourceRows();
-
-    // Settings, kept in the registry between runs.
-    void LoadSettings();
-    void SaveSettings();
-    // The settings' key under HKEY_CURRENT_USER: "Software\Kelvaro\Salvadoc".
-    // Test programs point it at a key of their own, so that they never
-    // touch a user's settings, nor each other's; the program never does.
-    static LPCTSTR s_lpszSettingsKey;
-
-    // Entering stage 1 or 3 starts the repair or save job. Tests of the
-    // stage machine clear this to look at those stages without a job;
-    // the program never touches it.
-    static BOOL s_bStartJobs;
-    // How StartRepairJob and StartSaveJob start their thread: AfxBeginThread.
-    // Tests put a starter here that fails, to see the view come out of
-    // stage 1 or 3.
-    static CWinThread* (*s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
+    afx_msg LRESULT OnRepairProgress(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSaveProgress(WPARAM wParam, LPARAM lParam);
     // A job's thread runs: it reports to the view and walks its queue
     // until it ends, so the view must not go away meanwhile. From the
     // job's start until its end notification has been handled.
     BOOL IsBatchRunning() const;
+
+    // WizardSettings.cpp: the suffix and the save folder, kept in the
+    // registry between runs and edited in the Setting dialog.
+    void LoadSettings();
+    void SaveSettings();
+    afx_msg void OnToolSettings();
+
+    // WizardPaint.cpp and WizardLayout.cpp.
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    // Draws a job's status text into m_rcStatus at once, outside painting.
+    void DrawStatusLine(CString strText);
+    // Places the children from the frame's client size (not the view's).
+    void LayoutControls(UINT nType, int cx, int cy);
 
     CListCtrl m_listSource;
     CListCtrl m_listRepaired;
@@ -90,26 +96,17 @@ public:
     CString m_strSuffix;
     CString m_strSaveFolder;
 
-    // Handlers; public so that tests and the frame can reach them.
-    afx_msg void OnPaint();
-    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
-    afx_msg void OnFileAdd();
-    afx_msg void OnFileRemoveSelected();
-    afx_msg void OnFileRemoveAll();
-    afx_msg void OnToolRepair();
-    afx_msg void OnToolSave();
-    afx_msg void OnToolSettings();
-    afx_msg void OnWizardButton(UINT nID);
-    afx_msg LRESULT OnRepairProgress(WPARAM wParam, LPARAM lParam);
-    afx_msg LRESULT OnSaveProgress(WPARAM wParam, LPARAM lParam);
-
 protected:
     BOOL m_bJobRunning;   // see IsBatchRunning
 
     // A box owned by the view with the program's caption.
     int ShowMessage(LPCTSTR lpszText, UINT nType);
 
-    // Starts either batch's job (WizardBatchControl.cpp).
+    // Whether the command whose rules these are runs in the current stage;
+    // a refusal is said in its box (WizardCommands.cpp).
+    BOOL Allowed(const StageRule (&rules)[STAGE_COUNT]);
+
+    // Starts either batch's job (WizardBatches.cpp).
     void StartJob(AFX_THREADPROC pfnJob, JobParams* pParams, CListCtrl& list, UINT nMessage,
                   LPCTSTR lpszNotStarted);
 

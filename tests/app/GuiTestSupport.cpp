@@ -72,11 +72,17 @@ const char* TestSettingsKey()
     return s_strKey.c_str();
 }
 
+void ResetWizardHooks()
+{
+    g_wizardHooks = WizardHooks();
+    g_wizardHooks.lpszSettingsKey = TestSettingsKey();
+}
+
 void InitTestApp()
 {
     static bool s_bInit = false;
     if (!s_bInit) {
-        CWizardView::s_lpszSettingsKey = TestSettingsKey();
+        ResetWizardHooks();
         static char szEmpty[] = "";
         AfxWinInit(GetModuleHandleA(nullptr), nullptr, szEmpty, SW_SHOWNORMAL);
         s_bInit = true;
@@ -85,8 +91,8 @@ void InitTestApp()
 
 CMainFrame* StartMainWindow()
 {
-    CWizardView::s_bStartJobs = FALSE;
     InitTestApp();
+    g_wizardHooks.bStartJobs = FALSE;
     EXPECT_TRUE(g_testApp.InitInstance());
     CMainFrame* pFrame = dynamic_cast<CMainFrame*>(g_testApp.m_pMainWnd);
     EXPECT_NE(pFrame, nullptr);
@@ -102,7 +108,7 @@ void CloseMainWindow(HWND hFrame)
     if (hFrame && IsWindow(hFrame))
         DestroyWindow(hFrame);   // the frame deletes itself
     PumpMessages(20);
-    CWizardView::s_bStartJobs = TRUE;
+    ResetWizardHooks();
 }
 
 void MainWindowTest::SetUp()

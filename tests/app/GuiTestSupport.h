@@ -6,6 +6,7 @@
 #include "DialogRobot.h"
 #include "MainFrame.h"
 #include "RepairApp.h"
+#include "WizardHooks.h"
 #include "WindowCapture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ void InitTestApp();
 // Software\Kelvaro\Salvadoc tests\<process id>. It does not exist until a
 // test makes it, so the settings start empty and are not stored.
 const char* TestSettingsKey();
+// Puts the wizard's hooks back as a test program runs with them: the
+// program's own, but for the settings' key (TestSettingsKey).
+void ResetWizardHooks();
 
 // Dispatches this thread's messages for dwMs milliseconds, with the
 // application's idle work whenever the queue runs empty (status prompts).

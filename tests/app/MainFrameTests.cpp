@@ -362,7 +362,7 @@ HWND FindOwnWindow(const char* pszTitle)
 TEST(StartUpTest, AFailedFrameEndsStartUpQuietly)
 {
     InitTestApp();
-    CWizardView::s_bStartJobs = FALSE;
+    g_wizardHooks.bStartJobs = FALSE;
     g_hRefuseViewHook = ::SetWindowsHookExA(WH_CBT, RefuseViewCreation, nullptr, ::GetCurrentThreadId());
     ASSERT_NE(g_hRefuseViewHook, nullptr);
     robot::DialogRobot robot;   // nothing may be shown
@@ -375,7 +375,7 @@ TEST(StartUpTest, AFailedFrameEndsStartUpQuietly)
     EXPECT_EQ(FindOwnWindow("Salvadoc"), nullptr);
     PumpMessages(50);
     EXPECT_TRUE(robot.Seen().empty());
-    CWizardView::s_bStartJobs = TRUE;
+    ResetWizardHooks();
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ void BatchWindowTest::SetUp()
     MainWindowTest::SetUp();
     if (HasFatalFailure())
         return;
-    CWizardView::s_bStartJobs = TRUE;
+    g_wizardHooks.bStartJobs = TRUE;
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '_');
     m_scratch.reset(new CScratchFolder("window_" + name));
@@ -178,7 +178,7 @@ void BatchWindowTest::SetUp()
     g_starts.clear();
     g_runningAtBoxes.clear();
     g_bRefuseThreads = false;
-    CWizardView::s_pfnBeginThread = RecordingBeginThread;
+    g_wizardHooks.pfnBeginThread = RecordingBeginThread;
     g_pView = &View();
     m_hView = View().m_hWnd;
     g_pfnViewProc = (WNDPROC)SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)RecordingViewProc);
@@ -193,7 +193,6 @@ void BatchWindowTest::TearDown()
     if (IsWindow(m_hView))
         SetWindowLongPtrA(m_hView, GWLP_WNDPROC, (LONG_PTR)g_pfnViewProc);
     g_pView = nullptr;
-    CWizardView::s_pfnBeginThread = AfxBeginThread;
     MainWindowTest::TearDown();
     // After the window: the view removes this run's copies as it goes.
     m_tmpOverride.reset();

@@ -75,7 +75,7 @@ long CJobRecorder::Run(CStringList& queue, const std::string& suffix, const std:
     m_boxFirstSeenMs = m_boxLastSeenMs = -1;
     if (!InstallSleepRecorder())
         ADD_FAILURE() << "the test program imports no Sleep: the job's pauses cannot be counted";
-    JobParams* p = new JobParams{&m_wnd, &queue, suffix.c_str(), saveFolder.c_str()};
+    JobParams* p = new JobParams{&m_wnd, &queue, suffix.c_str(), saveFolder.c_str(), pfnRepair};
     QueryPerformanceCounter(&m_start);
     // Suspended until its Sleep calls are watched, so none goes unrecorded.
     HANDLE hThread = CreateThread(nullptr, 0, JobThread, new JobStart{m_kind.pfnThreadProc, p}, CREATE_SUSPENDED,

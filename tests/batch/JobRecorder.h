@@ -3,6 +3,7 @@
 // with the queue entry of its item as it is at that moment.
 #pragma once
 
+#include "ClassicRepair.h"
 #include "Strings.h"
 #include "Window.h"
 
@@ -52,6 +53,9 @@ public:
     // Returns the thread's exit code, or -1 when it did not end in time.
     long Run(CStringList& queue, const std::string& suffix = "", const std::string& saveFolder = "",
              DWORD timeoutMs = 60000);
+
+    // The repair job's repair of each copy, handed to it in its JobParams.
+    void (*pfnRepair)(CFile& copy) = RepairCompoundHeader;
 
     std::vector<Notice> notices;
     DWORD jobThreadId = 0;

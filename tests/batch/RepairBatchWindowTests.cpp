@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseWhileRunningTest, ::testing::ValuesIn(kClose
 // any other, with the web page.
 TEST_F(RepairBatchWindowTest, WithoutARunningJobTheWindowCloses)
 {
-    CWizardView::s_bStartJobs = FALSE;
+    g_wizardHooks.bStartJobs = FALSE;
     CWizardView& view = View();
     AddRow(view.m_listRepaired, "a.doc", "C:\\a.doc", true);
     view.SetStage(STAGE_SAVING);

@@ -74,7 +74,6 @@ protected:
     }
     void TearDown() override
     {
-        g_pfnRepairCopy = RepairCompoundHeader;
         m_tmpOverride.reset();
         m_scratch.reset();
     }
@@ -434,7 +433,7 @@ void FailOnBadCopy(CFile& copy)
 
 TEST_F(RepairJobTest, FileExceptionOfTheEngineFailsOnlyItsItem)
 {
-    g_pfnRepairCopy = FailOnBadCopy;
+    m_recorder.pfnRepair = FailOnBadCopy;
     const Bytes good = DamagedLetter();
     std::string first = m_scratch->Put("src\\first.doc", good);
     std::string bad = m_scratch->Put("src\\bad.doc", good);

@@ -8,8 +8,9 @@ page; every entry of the contents and the index, every link and every
 picture of every page leads to something inside the file; the wizard's
 steps and the dialogs are shown with their captures; and the messages page
 shows every message box of the program, each text exactly as the program
-shows it. Those texts are read from the program's sources
-(tests/support/program_messages.py), not kept in a list of their own.
+shows it. Those texts are read from the program's own list of them,
+res/MessageTexts.h (tests/support/program_messages.py), not kept in a list
+of their own.
 """
 import argparse
 import collections
@@ -285,74 +286,46 @@ class HelpFileTest(unittest.TestCase):
 
 
 class MessageScanTest(unittest.TestCase):
-    """The scan that the messages check relies on, on a small program:
-    each form of text it follows, and a form it must refuse."""
+    """The scan that the messages check relies on, on a small program: the
+    header's texts as the compiler reads them, and the forms it must refuse."""
 
+    HEADER = r"""
+// const char kInComment[] = "not a text";
+const char kCaption[] = "Caption";
+const char kJoined[] = "first line\n"
+    "second line ";   /* const char kAlso[] = "not this"; */
+const char kQuoted[] = "a \"quoted\" text";
+"""
     SOURCES = [
-        ("view/View.h", """
-#define CAPTION "Caption"
-class CView {
-    int ShowMessage(LPCTSTR lpszText, UINT nType = MB_OK);
-    void StartJob(int n, LPCTSTR lpszNotStarted);
-};
-"""),
-        ("view/View.cpp", r"""
-static const char kJoined[] = "first line\n"
-    "second line ";
+        ("view/View.cpp", """
 int CView::ShowMessage(LPCTSTR lpszText, UINT nType)
 {
-    return MessageBox(lpszText, CAPTION, nType);   // MessageBox("not this", ...)
-}
-void CView::StartJob(int n, LPCTSTR lpszNotStarted)
-{
-    if (n == 0)
-        ShowMessage(lpszNotStarted, MB_OK);
+    return MessageBox(lpszText, kCaption, nType);   // MessageBox("not this", ...)
 }
 void CView::OnCommand()
 {
-    ShowMessage("a \"quoted\" text", MB_OK);
-    ShowMessage(kJoined);
-    StartJob(0, "not started");
-    /* ShowMessage("in a comment"); */
-}
-"""),
-        ("batch/Job.cpp", r"""
-const char kCaption[] = "Job caption";
-const char kOne[] = "one failure";
-const char* Item(int i)
-{
-    if (i == 1)
-        return kOne;
-    if (i == 2)
-        return "two failure";
-    return nullptr;
-}
-void Run()
-{
-    if (const char* pszText = Item(3))
-        ::MessageBoxA(nullptr, pszText, kCaption, MB_OK);
+    ShowMessage(kJoined, MB_OK);
+    ::MessageBoxA(nullptr, kQuoted, kCaption, MB_OK);
 }
 """),
     ]
 
-    def test_follows_literals_constants_parameters_and_returned_texts(self):
-        scan = program_messages.scan_sources(self.SOURCES)
+    def test_reads_the_texts_and_the_caption_of_the_header(self):
+        scan = program_messages.scan_sources(self.HEADER, self.SOURCES)
         self.assertEqual([], scan.unfollowed)
-        self.assertEqual({'a "quoted" text', "first line\nsecond line ", "not started", "one failure",
-                          "two failure"}, set(scan.texts))
-        self.assertEqual({"Caption", "Job caption"}, scan.captions)
+        self.assertEqual({'a "quoted" text', "first line\nsecond line "}, set(scan.texts))
+        self.assertEqual({"Caption"}, scan.captions)
 
-    def test_refuses_a_text_it_cannot_follow(self):
+    def test_refuses_a_text_written_in_place_and_a_text_shown_nowhere(self):
         sources = self.SOURCES + [("app/Frame.cpp", """
 void CFrame::OnClose()
 {
-    CString text = MakeText();
-    AfxMessageBox(text + " more");
+    AfxMessageBox(CString("Closing ") + name);
 }
 """)]
-        scan = program_messages.scan_sources(sources)
-        self.assertEqual(1, len(scan.unfollowed), scan.unfollowed)
-        self.assertTrue(scan.unfollowed[0].startswith("app/Frame.cpp:5:"), scan.unfollowed)
+        scan = program_messages.scan_sources(self.HEADER + 'const char kUnused[] = "unused";\n', sources)
+        self.assertEqual(["app/Frame.cpp:4: a text written in place, not in res/MessageTexts.h",
+                          "res/MessageTexts.h: kUnused is shown nowhere"], scan.unfollowed)
 
 
 def main():

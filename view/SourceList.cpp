@@ -3,12 +3,11 @@
 // two remove commands.
 #include "WizardView.h"
 
+#include "ListColumns.h"
+#include "MessageTexts.h"
 #include "MultiFileDialog.h"
 
 #include <string>
-
-// The source list's columns.
-enum { COL_NAME = 0, COL_LOCATION = 1, COL_SIZE = 2, COL_CREATED = 3 };
 
 void CWizardView::AddPickedFiles()
 {
@@ -39,7 +38,7 @@ void CWizardView::AddPickedFiles()
         const CString strLength(std::to_string(nLength));
 
         if (IsAlreadyListed(strPath)) {
-            ShowMessage("This file has already been added      ", MB_ICONINFORMATION | MB_SETFOREGROUND);
+            ShowMessage(kAlreadyAdded, MB_ICONINFORMATION | MB_SETFOREGROUND);
             continue;
         }
         m_listSource.InsertItem(0, "");
@@ -65,14 +64,14 @@ BOOL CWizardView::IsAlreadyListed(const CString& strPath)
 void CWizardView::RemoveTickedSourceRows()
 {
     if (m_listSource.GetItemCount() == 0) {
-        ShowMessage("No file(s) in the list to remove", MB_ICONWARNING);
+        ShowMessage(kNothingToRemove, MB_ICONWARNING);
         return;
     }
     if (!AnyRowTicked(m_listSource)) {
-        ShowMessage("Please select a file to remove", MB_ICONWARNING);
+        ShowMessage(kTickToRemove, MB_ICONWARNING);
         return;
     }
-    if (ShowMessage("Do you want to remove the selected\nfiles from the list", MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (ShowMessage(kConfirmRemove, MB_YESNO | MB_ICONWARNING) != IDYES)
         return;
     // From the last row up, so deleting a row moves none still to visit.
     for (int i = m_listSource.GetItemCount() - 1; i >= 0; --i)
@@ -84,7 +83,7 @@ void CWizardView::RemoveAllSourceRows()
 {
     const int nCount = m_listSource.GetItemCount();
     if (nCount == 0) {
-        ShowMessage("There is no files in the list to delete", MB_ICONWARNING);
+        ShowMessage(kNothingToDelete, MB_ICONWARNING);
         return;
     }
     for (int i = 0; i < nCount; ++i)

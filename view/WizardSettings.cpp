@@ -4,10 +4,9 @@
 #include "WizardView.h"
 
 #include "SettingsDlg.h"
+#include "WizardHooks.h"
 
 #include <cstring>
-
-LPCTSTR CWizardView::s_lpszSettingsKey = "Software\\Kelvaro\\Salvadoc";
 
 namespace {
 
@@ -39,7 +38,7 @@ void SetText(HKEY hKey, LPCTSTR lpszValue, const CString& strText)
 void CWizardView::LoadSettings()
 {
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, s_lpszSettingsKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, g_wizardHooks.lpszSettingsKey, 0, KEY_QUERY_VALUE, &hKey) != ERROR_SUCCESS)
         return;
     m_strSaveFolder = QueryText(hKey, "SaveFolder");
     m_strSuffix = QueryText(hKey, "Suffix");
@@ -51,7 +50,7 @@ void CWizardView::LoadSettings()
 void CWizardView::SaveSettings()
 {
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, s_lpszSettingsKey, 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, g_wizardHooks.lpszSettingsKey, 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS)
         return;
     SetText(hKey, "SaveFolder", m_strSaveFolder);
     SetText(hKey, "Suffix", m_strSuffix);

@@ -5,23 +5,17 @@
 #include "WizardView.h"
 
 #include "BatchProtocol.h"
+#include "ListColumns.h"
+#include "MessageTexts.h"
 #include "RepairJob.h"
 #include "SaveDoneDlg.h"
 #include "SaveJob.h"
 #include "TempCopy.h"
+#include "WizardHooks.h"
 
 #include <shellapi.h>
 
-CWinThread* (*CWizardView::s_pfnBeginThread)(AFX_THREADPROC, LPVOID, int, UINT, DWORD,
-                                             LPSECURITY_ATTRIBUTES) = AfxBeginThread;
-
 namespace {
-
-const char kRepairNotStarted[] = "Unable to start the repair. No file was repaired; press Previous to try again.";
-const char kSaveNotStarted[] = "Unable to start the save. No file was saved; press Previous to try again.";
-
-// The columns of the repaired and the saved list.
-enum { COL_NAME = 0, COL_LOCATION = 1, COL_SIZE = 2, COL_STATUS = 3 };
 
 // Inserts a row at the top of list with the name, location and size of
 // row r of another list; its Status stays empty and its box unticked.
@@ -96,8 +90,8 @@ void CWizardView::BuildSaveQueue()
 void CWizardView::StartRepairJob()
 {
     BuildRepairQueue();
-    StartJob(RepairThreadProc, new JobParams{this, &m_repairQueue, "", ""}, m_listRepaired, WM_REPAIR_PROGRESS,
-             kRepairNotStarted);
+    JobParams* pParams = new JobParams{this, &m_repairQueue, "", "", g_wizardHooks.pfnRepairCopy};
+    StartJob(RepairThreadProc, pParams, m_listRepaired, WM_REPAIR_PROGRESS, kRepairNotStarted);
 }
 
 // The job works on copies of the settings taken now; changing them while
@@ -124,7 +118,7 @@ void CWizardView::StartJob(AFX_THREADPROC pfnJob, JobParams* pParams, CListCtrl&
 
     m_bJobRunning = TRUE;
     CStringList& queue = *pParams->pQueue;
-    if (s_pfnBeginThread(pfnJob, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
+    if (g_wizardHooks.pfnBeginThread(pfnJob, pParams, THREAD_PRIORITY_NORMAL, 0, 0, nullptr))
         return;
 
     // No thread, so no job will ever end the running stage. The batch ends
@@ -175,7 +169,7 @@ LRESULT CWizardView::OnRepairProgress(WPARAM wParam, LPARAM lParam)
     // Every row ticked, the failed ones too, ready to be saved.
     SetAllTicks(m_listRepaired, TRUE);
     DrawStatusLine(CString("Finished Reparing Files....") + CString(' ', 146));
-    ShowMessage("Salvadoc process Completed !!!", MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(kRepairCompleted, MB_OK | MB_ICONEXCLAMATION);
     SetStage(STAGE_REPAIRED);
     // The job's last act is to return from this notification; it no
     // longer touches the view or its queue.
