@@ -557,7 +557,7 @@ bool CFatAssembler::Complete(Assembly& a, std::string& strWhyNot)
 bool CFatAssembler::FindDifatChain(Assembly& a, std::string& strWhyNot)
 {
     const size_t nFat = a.fatSectors.size();
-    const size_t nDifat = (nFat - HEADER_DIFAT_ENTRIES + DIFAT_ENTRIES_PER_SECTOR - 1) / DIFAT_ENTRIES_PER_SECTOR;
+    const size_t nDifat = (size_t)CeilDiv(nFat - HEADER_DIFAT_ENTRIES, DIFAT_ENTRIES_PER_SECTOR);
     // A FAT-looking sector's entries are held already (every DIFAT
     // candidate is one); others are read.
     auto Listing = [this](uint32_t s) {

@@ -105,7 +105,7 @@ void CSectorSurvey::Add(const unsigned char* pSector, int nSector)
         MatchOrdinals(pSector, nSector);
     }
     // The type byte first: most sectors fail it, and the test is pure.
-    if (m_nRootDirectory < 0 && pSector[DIR_OFS_OBJECT_TYPE] == 5 && IsDirectorySector(pSector))
+    if (m_nRootDirectory < 0 && pSector[DIR_OFS_OBJECT_TYPE] == OBJ_ROOT && IsDirectorySector(pSector))
         m_nRootDirectory = nSector;
 }
 

@@ -271,7 +271,7 @@ void JudgeDirectory(CByteSource& source, CChains& chains, CWorkBudget& budget, u
 
     // The mini stream and every stream at or over the cutoff: a chain long
     // enough for its size.
-    fit.nMiniSectors = (uint32_t)(((uint64_t)ministream.nSize + MINI_SECTOR_SIZE - 1) / MINI_SECTOR_SIZE);
+    fit.nMiniSectors = (uint32_t)CeilDiv(ministream.nSize, MINI_SECTOR_SIZE);
     for (const StreamRef& ref : large) {
         if (ref.nSize == 0)
             continue;
@@ -297,7 +297,7 @@ size_t JudgeMiniFat(const std::vector<uint32_t>& miniFat, const std::vector<Stre
             nGood++;
             continue;
         }
-        const uint64_t nNeeded = ((uint64_t)ref.nSize + MINI_SECTOR_SIZE - 1) / MINI_SECTOR_SIZE;
+        const uint64_t nNeeded = CeilDiv(ref.nSize, MINI_SECTOR_SIZE);
         uint64_t nLength = 0;
         bool bGood = true;
         for (uint32_t m = ref.nStart; m != ENDOFCHAIN; m = miniFat[m]) {
@@ -417,7 +417,7 @@ bool CSearch::ChooseMiniFat(CChains& chains, const DirectoryStreams& streams, St
     std::sort(taken.begin(), taken.end());
     // Only the part of a chain that covers the mini stream is read: the
     // judgement looks no further, nor does a reader.
-    const uint32_t nCovering = (st.dir.nMiniSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR;
+    const uint32_t nCovering = (uint32_t)CeilDiv(st.dir.nMiniSectors, FAT_ENTRIES_PER_SECTOR);
     size_t nBest = 0, nTried = 0;
     m_budget.Spend(m_ev.nSectors);
     unsigned char sector[SECTOR_SIZE];
@@ -694,7 +694,7 @@ RebuildResult Rebuild(CByteSource& source, Evidence& ev)
     }
 
     const uint64_t nLength = source.Length();
-    const uint64_t nSectors = nLength > HEADER_SIZE ? (nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE : 0;
+    const uint64_t nSectors = nLength > HEADER_SIZE ? CeilDiv(nLength - HEADER_SIZE, SECTOR_SIZE) : 0;
     if (nSectors == 0) {
         result.strWhyNot = "the file holds nothing after its header";
         return result;
@@ -733,7 +733,7 @@ RebuildOutcome WeighClassicSave(CByteSource& source, const unsigned char* pDamag
     if (nLength <= (uint64_t)HEADER_SIZE || !ReadVerdict(source, nullptr, &layout).bOpens)
         return RebuildOutcome::Rebuilt;
     if (ev.nSectors == 0) {
-        ev.nSectors = (uint32_t)((nLength - HEADER_SIZE + SECTOR_SIZE - 1) / SECTOR_SIZE);
+        ev.nSectors = (uint32_t)CeilDiv(nLength - HEADER_SIZE, SECTOR_SIZE);
         GatherEvidence(source, ev);
     }
     const CSaveHistory history(ev, pDamaged);

@@ -3,6 +3,7 @@
 #include "StructureEvidence.h"
 
 #include "CompoundFile.h"
+#include "SectorSurvey.h"
 
 #include <algorithm>
 
@@ -116,9 +117,10 @@ namespace {
 // for a file of lookalikes.
 size_t MaxFatCandidates(uint32_t nSectors)
 {
-    return 4 * (size_t)((nSectors + FAT_ENTRIES_PER_SECTOR - 1) / FAT_ENTRIES_PER_SECTOR) + 64;
+    return 4 * (size_t)CeilDiv(nSectors, FAT_ENTRIES_PER_SECTOR) + 64;
 }
-const size_t kBlockSectors = 2048;      // sectors read at a time: 1 MiB
+// Sectors read at a time: the blocks of the classic repair's survey.
+const size_t kBlockSectors = SURVEY_BLOCK_SECTORS;
 
 }  // namespace
 
