@@ -16,12 +16,6 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-template <class T> const T* Opaque(const T* p)
-{
-    asm volatile("" : "+r"(p));
-    return p;
-}
-
 CGdiObject* NewWrapperFor(HGDIOBJ hObject)
 {
     switch (::GetObjectType(hObject)) {

@@ -37,3 +37,12 @@ private:
 
 // Forgets pWnd as the main window of the calling thread and of the application.
 void AfxForgetMainWnd(CWnd* pWnd);
+
+// p, hidden from the optimizer: the class library's Get*/Safe* functions
+// answer for a null `this`, as callers rely on, and a compiler may
+// otherwise drop the test as impossible.
+template <class T> const T* Opaque(const T* p)
+{
+    asm volatile("" : "+r"(p));
+    return p;
+}

@@ -73,13 +73,6 @@ void UnmapPermanent(HWND hWnd, CWnd* pWnd)
         PermanentMap().erase(it);
 }
 
-// Opaque to the optimizer, so a test of `this` against null survives.
-template <class T> const T* Opaque(const T* p)
-{
-    asm volatile("" : "+r"(p));
-    return p;
-}
-
 // Windows that the system creates on the side (input method windows) must
 // not take the object waiting for its window.
 bool IsImeWindow(HWND hWnd)
