@@ -6,6 +6,7 @@
 # program again.
 set -eu
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/wine-env.sh
 top=$PWD
 exe=$top/build/win32/app/Salvadoc.exe
 capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
@@ -49,7 +50,7 @@ scripts/wine-prefix
 scripts/first-settings
 # Wine's processes of that step end before the window's session starts, so
 # that it begins with the display it is given.
-WINEPREFIX=$top/build/wineprefix wineserver -w || true
+wineserver -w || true
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."
