@@ -7,6 +7,7 @@
 set -eu
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/wine-env.sh
+source scripts/lib/virtual-display.sh
 top=$PWD
 exe=$top/build/win32/app/Salvadoc.exe
 capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
@@ -59,7 +60,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "There is no display (DISPLAY is not set): starting a virtual one to open Salvadoc in."
-if xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --capture && [ -s "$capture" ]; then
+if salvadoc_virtual_display "$0" --capture && [ -s "$capture" ]; then
   echo "Salvadoc started; a capture of its window is saved in ${capture#$top/}."
   echo "With a display (an X session, or ssh -X) scripts/start.sh opens the window itself."
 else
