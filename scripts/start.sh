@@ -6,6 +6,8 @@
 # program again.
 set -eu
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/wine-env.sh
+source scripts/lib/virtual-display.sh
 top=$PWD
 exe=$top/build/win32/app/Salvadoc.exe
 capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
@@ -49,7 +51,7 @@ scripts/wine-prefix
 scripts/first-settings
 # Wine's processes of that step end before the window's session starts, so
 # that it begins with the display it is given.
-WINEPREFIX=$top/build/wineprefix wineserver -w || true
+wineserver -w || true
 
 if [ -n "${DISPLAY:-}" ]; then
   echo "Opening Salvadoc under Wine on display $DISPLAY (close its window to end)."
@@ -58,7 +60,7 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 echo "There is no display (DISPLAY is not set): starting a virtual one to open Salvadoc in."
-if xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --capture && [ -s "$capture" ]; then
+if salvadoc_virtual_display "$0" --capture && [ -s "$capture" ]; then
   echo "Salvadoc started; a capture of its window is saved in ${capture#$top/}."
   echo "With a display (an X session, or ssh -X) scripts/start.sh opens the window itself."
 else

@@ -5,6 +5,8 @@
 # anything fails.
 set -u
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/wine-env.sh
+source scripts/lib/virtual-display.sh
 scripts/bootstrap.sh || exit 1
 scripts/build.sh native native-asan win32 || exit 1
 status=0
@@ -20,8 +22,7 @@ scripts/wine-prefix || exit 1
 # of a session and live as long as the server; started by a test, they
 # would keep that test's output pipe open and CTest would wait for it until
 # the test's time-out. So they are started first, writing nowhere.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all
+salvadoc_virtual_display bash -c '
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 </dev/null
   ctest --preset win32 -j 2

@@ -5,8 +5,7 @@
 # prefix, never on the program's.
 set -u
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-export WINEPREFIX=${SALVADOC_WINEPREFIX:-$top/build/wineprefix}
-export WINEDEBUG=-all
+source "$top/scripts/lib/wine-env.sh"
 export SALVADOC_WINEPREFIX=$WINEPREFIX
 key="Software\\Kelvaro\\Salvadoc tests\\first-settings-$$"
 export SALVADOC_SETTINGS_KEY=$key
