@@ -1,7 +1,9 @@
 // The About dialog, opened from the Help menu as a user would, in more than
 // one stage: its caption and owner, its first painted line and its frame
 // read back from its pixels, and closing it with OK and with Escape.
-#include "FileListSupport.h"
+#include "DialogDriver.h"
+#include "ListRows.h"
+#include "MainWindowTest.h"
 #include "PaintedLines.h"
 
 #include "resource.h"
@@ -62,10 +64,10 @@ protected:
     AboutSeen OpenAboutAndClose(CloseBy closeBy, std::vector<std::string>& others)
     {
         AboutSeen seen;
-        DialogDriver driver([](HWND hWnd) { return WindowTextOf(hWnd) == "About Salvadoc"; },
+        DialogDriver driver([](HWND hWnd) { return robot::WindowText(hWnd) == "About Salvadoc"; },
                             [&seen, closeBy](HWND hDlg) {
                                 seen.bSeen = true;
-                                seen.strCaption = WindowTextOf(hDlg);
+                                seen.strCaption = robot::WindowText(hDlg);
                                 seen.hOwner = ::GetWindow(hDlg, GW_OWNER);
                                 HWND hOk = ::GetDlgItem(hDlg, IDOK);
                                 seen.bHasOk = hOk != nullptr;

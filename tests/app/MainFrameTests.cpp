@@ -1,6 +1,7 @@
 // The main window as the program starts it: title, icon, toolbar, band
 // bar, menu, status bar, command routing, focus, size, help and closing.
-#include "GuiTestSupport.h"
+#include "ListRows.h"
+#include "MainWindowTest.h"
 #include "ShellRecorder.h"
 #include "resource.h"
 

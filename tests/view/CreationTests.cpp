@@ -1,15 +1,9 @@
 // The view window and its children as the frame creates them.
+#include "MainWindowTest.h"
 #include "ViewTestSupport.h"
 #include "resource.h"
 
 namespace {
-
-std::string ClassOf(HWND hWnd)
-{
-    char szClass[64] = {0};
-    ::GetClassNameA(hWnd, szClass, sizeof szClass);
-    return szClass;
-}
 
 std::string TextOf(HWND hWnd)
 {
@@ -63,7 +57,7 @@ TEST_F(CreationTest, ChildrenHaveTheirClassesIdsStylesAndCaptions)
         SCOPED_TRACE(std::string(child.pszClass) + " " + std::to_string(child.nID) + " " + child.pszText);
         ASSERT_TRUE(::IsWindow(hWnd));
         EXPECT_EQ(::GetParent(hWnd), View().m_hWnd);
-        EXPECT_EQ(ClassOf(hWnd), child.pszClass);
+        EXPECT_EQ(robot::ClassOf(hWnd), child.pszClass);
         EXPECT_EQ(::GetDlgCtrlID(hWnd), child.nID);
         const DWORD dwStyle = (DWORD)::GetWindowLongA(hWnd, GWL_STYLE);
         EXPECT_TRUE(dwStyle & WS_CHILD);

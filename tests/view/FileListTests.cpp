@@ -2,8 +2,10 @@
 // real open dialog and the real message boxes: order, ticks and columns of
 // new rows, the duplicate rule, files that cannot be opened, selections too
 // long for the dialog's own buffer, and both remove commands.
-#include "FileListSupport.h"
 
+#include "ListRows.h"
+#include "MainWindowTest.h"
+#include "TestFolder.h"
 #include "resource.h"
 
 namespace {

@@ -1,8 +1,11 @@
 // Selections whose folder and names do not fit the open dialog's standard
 // 260-character buffer: picked in the dialog's file view as a user would,
 // they must all be added; cancelled, none.
-#include "FileListSupport.h"
 
+#include "DialogDriver.h"
+#include "ListRows.h"
+#include "MainWindowTest.h"
+#include "TestFolder.h"
 #include "resource.h"
 
 #include <algorithm>

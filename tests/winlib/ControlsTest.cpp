@@ -1,8 +1,8 @@
 // Controls: the list view's rows, sub-items and ticks, the progress bar's
 // 32-bit range and steps, and the bitmap button's faces.
 #include "WinLib.h"
+#include "MessagePump.h"
 #include "TestResources.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FolderBrowserRecorder.h"
-#include "GuiTestSupport.h"
+#include "MainWindowTest.h"
 #include "TestSettingsRegistry.h"
 #include "resource.h"
 

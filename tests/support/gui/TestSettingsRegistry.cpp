@@ -1,7 +1,9 @@
 // The test settings key of TestSettingsRegistry.h.
 #include "TestSettingsRegistry.h"
 
-#include "GuiTestSupport.h"
+#include "TestApp.h"
+
+#include <gtest/gtest.h>
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "ViewTestSupport.h"
 
+#include "ListRows.h"
+
 std::vector<std::string> VisibleControls(CWizardView& view)
 {
     const struct { const char* pszName; CWnd* pWnd; } controls[] = {

@@ -2,7 +2,7 @@
 // that every stage can be entered.
 #pragma once
 
-#include "GuiTestSupport.h"
+#include "WizardView.h"
 
 #include <string>
 #include <vector>

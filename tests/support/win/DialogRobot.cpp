@@ -19,6 +19,23 @@ const DWORD kCloseTimeoutMs = 3000;     // an answered dialog still open is answ
 const DWORD kNestedTimeoutMs = 5000;    // a dialog that opens another is disabled by then
 const int kFileNameBoxes[] = { 0x47C, 0x480 };  // combo cmb13 (with an edit inside), edit edt1
 
+struct DialogSearch {
+    DWORD dwPid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
+{
+    DialogSearch* pSearch = (DialogSearch*)lParam;
+    DWORD dwPid = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwPid);
+    if (dwPid == pSearch->dwPid && ::IsWindowVisible(hWnd) && ClassOf(hWnd) == "#32770")
+        pSearch->found.push_back(hWnd);
+    return TRUE;
+}
+
+}  // namespace
+
 std::string WindowText(HWND hWnd)
 {
     char szText[4096] = {0};
@@ -36,28 +53,14 @@ std::string ClassOf(HWND hWnd)
     return szClass;
 }
 
-struct DialogSearch {
-    DWORD dwPid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectDialog(HWND hWnd, LPARAM lParam)
-{
-    DialogSearch* pSearch = (DialogSearch*)lParam;
-    DWORD dwPid = 0;
-    ::GetWindowThreadProcessId(hWnd, &dwPid);
-    if (dwPid == pSearch->dwPid && ::IsWindowVisible(hWnd) && ClassOf(hWnd) == "#32770")
-        pSearch->found.push_back(hWnd);
-    return TRUE;
-}
-
-// The visible dialogs of this process, of any thread.
 std::vector<HWND> ProcessDialogs()
 {
     DialogSearch search = { ::GetCurrentProcessId(), {} };
     ::EnumWindows(CollectDialog, (LPARAM)&search);
     return search.found;
 }
+
+namespace {
 
 BOOL CALLBACK CollectChild(HWND hChild, LPARAM lParam)
 {

@@ -89,6 +89,14 @@ struct Answer {
 // the dialog), as a user's key press arrives: posted to that thread.
 void PressKey(HWND hDlg, UINT nKey);
 
+// The visible dialogs (#32770) of this process, of any thread.
+std::vector<HWND> ProcessDialogs();
+// A window's text, asked with WM_GETTEXT so that another thread's window
+// answers too, within 2 s; empty when it did not.
+std::string WindowText(HWND hWnd);
+// A window's class name.
+std::string ClassOf(HWND hWnd);
+
 // What the robot saw of one dialog.
 struct SeenDialog {
     HWND hWnd = nullptr;

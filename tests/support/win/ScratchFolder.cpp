@@ -105,9 +105,15 @@ CScratchFolder::CScratchFolder(const std::string& name)
     DWORD n = GetTempPathA(sizeof buf, buf);
     if (n == 0 || n >= sizeof buf)
         throw std::runtime_error("no temporary folder");
-    m_root = std::string(buf, n) + "salvadoc_" + name + "\\";
+    char szLong[MAX_PATH];
+    DWORD nLong = GetLongPathNameA(buf, szLong, sizeof szLong);
+    std::string temp = nLong > 0 && nLong < sizeof szLong ? std::string(szLong, nLong) : std::string(buf, n);
+    if (temp.back() != '\\')
+        temp += '\\';
+    m_folder = temp + "salvadoc_" + name;
+    m_root = m_folder + "\\";
     RemoveTree(m_root);
-    MakeFolder(m_root.substr(0, m_root.size() - 1));
+    MakeFolder(m_folder);
 }
 
 CScratchFolder::~CScratchFolder()

@@ -1,6 +1,7 @@
-// Files and folders for the job tests: a fresh folder per test under the
-// real temporary folder, removed with everything in it at the end, and the
-// temporary folder the job sees (TMP and TEMP) pointed into it.
+// Files and folders for the Windows tests: a fresh folder per test under
+// the real temporary folder, removed with everything in it at the end; the
+// temporary folder a job sees (TMP and TEMP) and the current folder (where
+// the open dialog starts) pointed elsewhere for a while.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ void MakeFolder(const std::string& path);
 std::vector<std::string> FilesBelow(const std::string& folder);
 void RemoveTree(const std::string& path);
 
+// %TEMP%\salvadoc_<name>\, spelled in long names (as the file dialogs give
+// paths) and emptied first.
 class CScratchFolder {
 public:
     explicit CScratchFolder(const std::string& name);
@@ -26,11 +29,13 @@ public:
 
     // The folder's path with a trailing backslash, then rel.
     std::string Path(const std::string& rel = "") const { return m_root + rel; }
+    // The folder's path without its trailing backslash.
+    const std::string& Folder() const { return m_folder; }
     // Writes a file (making its folders) and gives its full path.
     std::string Put(const std::string& rel, const Bytes& bytes);
 
 private:
-    std::string m_root;
+    std::string m_root, m_folder;
 };
 
 // Points TMP and TEMP at another folder for the lifetime of the object.
