@@ -1,13 +1,14 @@
 // The recorder of FolderBrowserRecorder.h.
 #include "FolderBrowserRecorder.h"
 
+#include "CallLog.h"
 #include "ImportPatch.h"
 
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <mutex>
+#include <atomic>
 
 namespace {
 
@@ -16,10 +17,10 @@ typedef void(WINAPI* FreeFn)(LPVOID);
 
 BrowseFn g_pRealBrowse = nullptr;
 FreeFn g_pRealFree = nullptr;
-std::mutex g_mutex;
-std::vector<BrowseCall> g_browses;
-std::vector<FreeCall> g_frees;
-unsigned g_nSequence = 0;
+CallLog<BrowseCall> g_browses;
+CallLog<FreeCall> g_frees;
+// One count for both logs, so that their calls can be put in order.
+std::atomic<unsigned> g_nSequence{0};
 
 PIDLIST_ABSOLUTE WINAPI RecordBrowse(LPBROWSEINFOA pbi)
 {
@@ -40,18 +41,14 @@ PIDLIST_ABSOLUTE WINAPI RecordBrowse(LPBROWSEINFOA pbi)
         if (::SHGetFileInfoA((LPCSTR)pidl, 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME))
             call.strShellName = info.szDisplayName;
     }
-    std::lock_guard<std::mutex> lock(g_mutex);
     call.nSequence = ++g_nSequence;
-    g_browses.push_back(call);
+    g_browses.Add(call);
     return pidl;
 }
 
 void WINAPI RecordFree(LPVOID p)
 {
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_frees.push_back({ p, ++g_nSequence });
-    }
+    g_frees.Add({ p, ++g_nSequence });
     g_pRealFree(p);
 }
 
@@ -59,27 +56,19 @@ void WINAPI RecordFree(LPVOID p)
 
 bool InstallFolderBrowserRecorder()
 {
-    g_pRealBrowse = reinterpret_cast<BrowseFn>(
-        PatchImport("shell32.dll", "SHBrowseForFolderA", reinterpret_cast<void*>(&RecordBrowse)));
-    g_pRealFree = reinterpret_cast<FreeFn>(
-        PatchImport("ole32.dll", "CoTaskMemFree", reinterpret_cast<void*>(&RecordFree)));
+    g_pRealBrowse = PatchImport("shell32.dll", "SHBrowseForFolderA", &RecordBrowse);
+    g_pRealFree = PatchImport("ole32.dll", "CoTaskMemFree", &RecordFree);
     return g_pRealBrowse && g_pRealFree;
 }
 
 std::vector<BrowseCall> TakeBrowseCalls()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<BrowseCall> calls;
-    calls.swap(g_browses);
-    return calls;
+    return g_browses.Take();
 }
 
 std::vector<FreeCall> TakeFreeCalls()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<FreeCall> calls;
-    calls.swap(g_frees);
-    return calls;
+    return g_frees.Take();
 }
 
 bool FreedAfter(const std::vector<FreeCall>& frees, const BrowseCall& call)

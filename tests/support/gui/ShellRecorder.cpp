@@ -1,15 +1,15 @@
 // The ShellExecuteA recorder of ShellRecorder.h.
 #include "ShellRecorder.h"
 
+#include "CallLog.h"
 #include "ImportPatch.h"
 
-#include <mutex>
+#include <atomic>
 
 namespace {
 
-std::mutex g_mutex;
-std::vector<ShellCall> g_calls;
-HWND g_hWatched = nullptr;
+CallLog<ShellCall> g_calls;
+std::atomic<HWND> g_hWatched{nullptr};
 
 HINSTANCE WINAPI RecordShellExecuteA(HWND hWnd, LPCSTR lpVerb, LPCSTR lpFile, LPCSTR lpParameters,
                                      LPCSTR lpDirectory, INT nShowCmd)
@@ -21,9 +21,9 @@ HINSTANCE WINAPI RecordShellExecuteA(HWND hWnd, LPCSTR lpVerb, LPCSTR lpFile, LP
     call.bParameters = lpParameters != nullptr;
     call.bDirectory = lpDirectory != nullptr;
     call.nShowCmd = nShowCmd;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    call.bWatchedWindowAlive = g_hWatched && IsWindow(g_hWatched);
-    g_calls.push_back(call);
+    const HWND hWatched = g_hWatched;
+    call.bWatchedWindowAlive = hWatched && IsWindow(hWatched);
+    g_calls.Add(call);
     return (HINSTANCE)(INT_PTR)42;  // > 32: success
 }
 
@@ -31,19 +31,15 @@ HINSTANCE WINAPI RecordShellExecuteA(HWND hWnd, LPCSTR lpVerb, LPCSTR lpFile, LP
 
 bool InstallShellRecorder()
 {
-    return PatchImport("shell32.dll", "ShellExecuteA", reinterpret_cast<void*>(&RecordShellExecuteA)) != nullptr;
+    return PatchImport("shell32.dll", "ShellExecuteA", &RecordShellExecuteA) != nullptr;
 }
 
 void WatchWindowForShellCalls(HWND hWnd)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
     g_hWatched = hWnd;
 }
 
 std::vector<ShellCall> TakeShellCalls()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<ShellCall> calls;
-    calls.swap(g_calls);
-    return calls;
+    return g_calls.Take();
 }

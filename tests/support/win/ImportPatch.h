@@ -10,3 +10,11 @@
 // program does not import it by name. Patching the same import again
 // returns the first real address, so a replacement can always call on.
 void* PatchImport(const char* pszDll, const char* pszFunction, void* pReplacement);
+
+// The same for a replacement of the function's own type, which the real
+// function is returned as.
+template <class Fn>
+Fn PatchImport(const char* pszDll, const char* pszFunction, Fn pfnReplacement)
+{
+    return reinterpret_cast<Fn>(PatchImport(pszDll, pszFunction, reinterpret_cast<void*>(pfnReplacement)));
+}
