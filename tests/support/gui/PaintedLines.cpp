@@ -1,6 +1,7 @@
 // The pixel checks of PaintedLines.h.
 #include "PaintedLines.h"
 
+#include "MemoryDib.h"
 #include "WindowCapture.h"
 
 #include <gtest/gtest.h>
@@ -85,18 +86,9 @@ ClientPixels ExpectedLine(const LabelLine& line, const char* pszFace, int nFontH
 {
     const int nWidth = line.rc.right - line.rc.left;
     const int nHeight = line.rc.bottom - line.rc.top;
-    HDC hdcScreen = ::GetDC(nullptr);
-    HDC hdc = ::CreateCompatibleDC(hdcScreen);
     // A 32-bit DIB section, as the captures are read back.
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-    bmi.bmiHeader.biWidth = nWidth;
-    bmi.bmiHeader.biHeight = -nHeight;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* pBits = nullptr;
-    HBITMAP hbm = ::CreateDIBSection(hdcScreen, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    HGDIOBJ hOldBitmap = ::SelectObject(hdc, hbm);
+    CMemoryDib dib(nWidth, nHeight);
+    const HDC hdc = dib.Dc();
     RECT rc = { 0, 0, nWidth, nHeight };
     HBRUSH hFill = ::CreateSolidBrush(kUnpainted);
     ::FillRect(hdc, &rc, hFill);
@@ -112,10 +104,6 @@ ClientPixels ExpectedLine(const LabelLine& line, const char* pszFace, int nFontH
     CaptureBitmapOfDC(hdc, nWidth, nHeight, image);
     ::SelectObject(hdc, hOldFont);
     ::DeleteObject(hFont);
-    ::SelectObject(hdc, hOldBitmap);
-    ::DeleteObject(hbm);
-    ::DeleteDC(hdc);
-    ::ReleaseDC(nullptr, hdcScreen);
     return FromCapture(image);
 }
 

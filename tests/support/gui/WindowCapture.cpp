@@ -1,5 +1,7 @@
-// Window captures: BitBlt into a 24-bit DIB section, then a BMP file.
+// Window captures: BitBlt into a 32-bit DIB section, then a BMP file.
 #include "WindowCapture.h"
+
+#include "MemoryDib.h"
 
 #include <cstdio>
 
@@ -10,32 +12,19 @@ bool CopyFromDC(HDC hdcSource, int x, int y, int nWidth, int nHeight, CapturedIm
 {
     if (nWidth <= 0 || nHeight <= 0)
         return false;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = nWidth;
-    bmi.bmiHeader.biHeight = -nHeight;  // top row first
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    void* pBits = nullptr;
-    HBITMAP hbm = CreateDIBSection(hdcSource, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-    if (!hbm)
+    CMemoryDib dib(nWidth, nHeight, hdcSource);
+    if (!dib.Ok())
         return false;
-    HDC hdcMem = CreateCompatibleDC(hdcSource);
-    HGDIOBJ hOld = SelectObject(hdcMem, hbm);
-    const bool bOk = BitBlt(hdcMem, 0, 0, nWidth, nHeight, hdcSource, x, y, SRCCOPY) != 0;
+    const bool bOk = BitBlt(dib.Dc(), 0, 0, nWidth, nHeight, hdcSource, x, y, SRCCOPY) != 0;
     GdiFlush();
     if (bOk) {
         image.nWidth = nWidth;
         image.nHeight = nHeight;
-        const unsigned* pSrc = static_cast<const unsigned*>(pBits);
+        const DWORD* pSrc = dib.Bits();
         image.pixels.assign(pSrc, pSrc + (size_t)nWidth * (size_t)nHeight);
         for (unsigned& px : image.pixels)
             px &= 0x00FFFFFF;
     }
-    SelectObject(hdcMem, hOld);
-    DeleteDC(hdcMem);
-    DeleteObject(hbm);
     return bOk;
 }
 
