@@ -29,13 +29,7 @@ struct AboutSeen {
     // part of the frame's bottom line.
     std::vector<RECT> children;
 
-    bool UnderAChild(int x, int y) const
-    {
-        for (const RECT& rc : children)
-            if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom)
-                return true;
-        return false;
-    }
+    bool UnderAChild(int x, int y) const { return Covered(children, x, y); }
 };
 
 // The colour seen most often in a rectangle of a capture.

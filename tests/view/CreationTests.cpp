@@ -5,13 +5,6 @@
 
 namespace {
 
-std::string TextOf(HWND hWnd)
-{
-    char szText[256] = {0};
-    ::GetWindowTextA(hWnd, szText, sizeof szText);
-    return szText;
-}
-
 using CreationTest = MainWindowTest;
 
 TEST_F(CreationTest, TheViewIsAClientEdgedPaneWithItsOwnClass)
@@ -63,7 +56,7 @@ TEST_F(CreationTest, ChildrenHaveTheirClassesIdsStylesAndCaptions)
         EXPECT_TRUE(dwStyle & WS_CHILD);
         EXPECT_EQ(dwStyle & child.dwTypeMask, child.dwType);
         EXPECT_EQ((dwStyle & WS_VISIBLE) != 0, child.bVisible);
-        EXPECT_EQ(TextOf(hWnd), child.pszText);
+        EXPECT_EQ(robot::WindowText(hWnd), child.pszText);
     }
     // Created in this order: siblings line up in the order of their creation.
     std::vector<HWND> zOrder;

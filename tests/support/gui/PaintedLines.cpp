@@ -19,14 +19,6 @@ BOOL CALLBACK CollectChildRect(HWND hChild, LPARAM lParam)
     return TRUE;
 }
 
-bool Covered(const std::vector<RECT>& covered, int x, int y)
-{
-    for (const RECT& rc : covered)
-        if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom)
-            return true;
-    return false;
-}
-
 ClientPixels FromCapture(const CapturedImage& image)
 {
     ClientPixels pixels;
@@ -74,6 +66,14 @@ std::vector<RECT> ChildRects(HWND hWnd)
     std::vector<RECT> rects;
     ::EnumChildWindows(hWnd, CollectChildRect, (LPARAM)&rects);
     return rects;
+}
+
+bool Covered(const std::vector<RECT>& covered, int x, int y)
+{
+    for (const RECT& rc : covered)
+        if (x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom)
+            return true;
+    return false;
 }
 
 std::string Rgb(COLORREF c)

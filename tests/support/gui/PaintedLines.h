@@ -26,6 +26,8 @@ bool SaveBmp(const ClientPixels& capture, const std::string& strPath);
 // The child controls of a window, in its client pixels: they lie over
 // what the window paints.
 std::vector<RECT> ChildRects(HWND hWnd);
+// The pixel (x, y) lies under one of these rectangles.
+bool Covered(const std::vector<RECT>& covered, int x, int y);
 
 // "(r, g, b)", for messages.
 std::string Rgb(COLORREF c);
