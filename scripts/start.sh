@@ -10,7 +10,7 @@ source scripts/lib/wine-env.sh
 source scripts/lib/virtual-display.sh
 top=$PWD
 exe=$top/build/win32/app/Salvadoc.exe
-capture_tool=$top/build/win32/tests/app/salvadoc_capture.exe
+capture_tool=$top/build/win32/tools/capture/salvadoc_capture.exe
 capture=$top/build/start-capture.bmp
 # Help opens help.chm in the current folder; the program starts where the
 # build puts the help file, as the installed program's shortcut starts it

@@ -1,19 +1,13 @@
 // The main window as the program starts it: title, icon, toolbar, band
 // bar, menu, status bar, command routing, focus, size, help and closing.
-#include "GuiTestSupport.h"
+#include "ListRows.h"
+#include "MainWindowTest.h"
 #include "ShellRecorder.h"
 #include "resource.h"
 
 #include <cstring>
 
 namespace {
-
-std::string TitleOf(HWND hWnd)
-{
-    char szText[256] = {0};
-    ::GetWindowTextA(hWnd, szText, sizeof szText);
-    return szText;
-}
 
 class MainFrameTest : public MainWindowTest {
 protected:
@@ -28,7 +22,7 @@ protected:
 
 TEST_F(MainFrameTest, TitleIsSetOnceAndStays)
 {
-    EXPECT_EQ(TitleOf(m_hFrame), "Kelvaro Salvadoc Version 5.0.1");
+    EXPECT_EQ(robot::WindowText(m_hFrame), "Kelvaro Salvadoc Version 5.0.1");
     EXPECT_TRUE(::IsWindowVisible(m_hFrame));
     EXPECT_EQ(g_testApp.m_pMainWnd, m_pFrame);
     // Idle updates, menu tracking and stage changes leave it alone.
@@ -38,7 +32,7 @@ TEST_F(MainFrameTest, TitleIsSetOnceAndStays)
     View().SetStage(STAGE_REPAIRING);
     View().SetStage(STAGE_REPAIRED);
     PumpMessages(100);
-    EXPECT_EQ(TitleOf(m_hFrame), "Kelvaro Salvadoc Version 5.0.1");
+    EXPECT_EQ(robot::WindowText(m_hFrame), "Kelvaro Salvadoc Version 5.0.1");
 }
 
 TEST_F(MainFrameTest, FrameClassHasNothingAndTheBigIconIsSet)

@@ -2,7 +2,7 @@
 // shows it at the end of a save batch: its look, its painted lines, where
 // the keyboard focus starts, and what each way of closing it leaves in
 // its members.
-#include "GuiTestSupport.h"
+#include "MainWindowTest.h"
 #include "PaintedLines.h"
 #include "SaveDoneDlg.h"
 

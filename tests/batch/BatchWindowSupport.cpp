@@ -1,6 +1,7 @@
 #include "BatchWindowSupport.h"
 
 #include "BatchProtocol.h"
+#include "ListRows.h"
 #include "PaintedLines.h"
 #include "ShellRecorder.h"
 
@@ -167,12 +168,8 @@ void BatchWindowTest::SetUp()
     if (HasFatalFailure())
         return;
     g_wizardHooks.bStartJobs = TRUE;
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '_');
-    m_scratch.reset(new CScratchFolder("window_" + name));
-    m_tmp = m_scratch->Path("tmp\\");
-    MakeFolder(m_scratch->Path("tmp"));
-    m_tmpOverride.reset(new CTempFolderOverride(m_tmp));
+    m_scratch.reset(new CTestScratchFolder("window_"));
+    m_tmp = m_scratch->Tmp();
 
     g_steps.clear();
     g_starts.clear();
@@ -195,7 +192,6 @@ void BatchWindowTest::TearDown()
     g_pView = nullptr;
     MainWindowTest::TearDown();
     // After the window: the view removes this run's copies as it goes.
-    m_tmpOverride.reset();
     m_scratch.reset();
 }
 

@@ -7,9 +7,9 @@
 
 #include "BatchProtocol.h"
 #include "DamagedDocuments.h"
-#include "GuiTestSupport.h"
 #include "JobRecorder.h"
-#include "ScratchFolder.h"
+#include "MainWindowTest.h"
+#include "TestScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -88,8 +88,7 @@ protected:
     void ExpectViewWarning(const robot::SeenDialog& d, const char* pszText);
     void ExpectCompletionBox(const robot::SeenDialog& d);
 
-    std::unique_ptr<CScratchFolder> m_scratch;
-    std::unique_ptr<CTempFolderOverride> m_tmpOverride;
+    std::unique_ptr<CTestScratchFolder> m_scratch;
     std::string m_tmp;      // the jobs' temporary folder, with its backslash
     HWND m_hView = nullptr;
     const Bytes m_source = DamagedLetter();

@@ -5,6 +5,7 @@
 #include "BatchProtocol.h"
 #include "BatchWindowSupport.h"
 #include "ClassicRepair.h"
+#include "ListRows.h"
 #include "RepairJob.h"
 #include "ShellRecorder.h"
 #include "resource.h"

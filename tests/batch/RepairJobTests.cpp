@@ -8,7 +8,7 @@
 #include "Files.h"
 #include "JobRecorder.h"
 #include "RepairJob.h"
-#include "ScratchFolder.h"
+#include "TestScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,18 +65,10 @@ class RepairJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_scratch.reset(new CScratchFolder("job_" + name));
-        m_tmp = m_scratch->Path("tmp\\");
-        MakeFolder(m_scratch->Path("tmp"));
-        m_tmpOverride.reset(new CTempFolderOverride(m_tmp));
+        m_scratch.reset(new CTestScratchFolder("job_"));
+        m_tmp = m_scratch->Tmp();
     }
-    void TearDown() override
-    {
-        m_tmpOverride.reset();
-        m_scratch.reset();
-    }
+    void TearDown() override { m_scratch.reset(); }
 
     // What the engine makes of these bytes, on a copy of its own.
     Bytes RepairedByEngine(const Bytes& bytes)
@@ -99,8 +91,7 @@ protected:
         EXPECT_TRUE(m_robot.WaitForAll(5000));
     }
 
-    std::unique_ptr<CScratchFolder> m_scratch;
-    std::unique_ptr<CTempFolderOverride> m_tmpOverride;
+    std::unique_ptr<CTestScratchFolder> m_scratch;
     std::string m_tmp;
     DialogRobot m_robot;
     CJobRecorder m_recorder;

@@ -6,6 +6,7 @@
 // temporary folder left clean.
 #include "BatchProtocol.h"
 #include "BatchWindowSupport.h"
+#include "ListRows.h"
 #include "SaveJob.h"
 #include "ShellRecorder.h"
 #include "resource.h"

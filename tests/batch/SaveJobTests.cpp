@@ -7,7 +7,7 @@
 #include "DialogRobot.h"
 #include "Files.h"
 #include "JobRecorder.h"
-#include "ScratchFolder.h"
+#include "TestScratchFolder.h"
 
 #include <commdlg.h>
 #include <gtest/gtest.h>
@@ -64,19 +64,14 @@ class SaveJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        m_scratch.reset(new CScratchFolder("save_" + name));
-        m_tmp = m_scratch->Path("tmp\\");
-        MakeFolder(m_scratch->Path("tmp"));
-        m_tmpOverride.reset(new CTempFolderOverride(m_tmp));
+        m_scratch.reset(new CTestScratchFolder("save_"));
+        m_tmp = m_scratch->Tmp();
         m_out = m_scratch->Path("out\\");
         MakeFolder(m_scratch->Path("out"));
     }
     void TearDown() override
     {
         ReleaseHeld();
-        m_tmpOverride.reset();
         m_scratch.reset();
     }
 
@@ -232,8 +227,7 @@ protected:
 
     std::string OutputPath(const std::string& base) const { return m_out + base + kSuffix + ".doc"; }
 
-    std::unique_ptr<CScratchFolder> m_scratch;
-    std::unique_ptr<CTempFolderOverride> m_tmpOverride;
+    std::unique_ptr<CTestScratchFolder> m_scratch;
     std::string m_tmp, m_out;
     DialogRobot m_robot;
     CJobRecorder m_recorder{kSaveJob};

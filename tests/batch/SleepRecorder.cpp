@@ -1,10 +1,10 @@
 // The Sleep recorder of SleepRecorder.h.
 #include "SleepRecorder.h"
 
+#include "CallLog.h"
 #include "ImportPatch.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace {
 
@@ -14,15 +14,12 @@ typedef void(WINAPI* SleepFn)(DWORD);
 // soon as it is in place, so the real function is known before patching.
 std::atomic<SleepFn> g_pfnRealSleep{nullptr};
 std::atomic<DWORD> g_dwWatched{0};
-std::mutex g_mutex;
-std::vector<DWORD> g_sleeps;
+CallLog<DWORD> g_sleeps;
 
 void WINAPI RecordSleep(DWORD dwMilliseconds)
 {
-    if (g_dwWatched != 0 && ::GetCurrentThreadId() == g_dwWatched) {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        g_sleeps.push_back(dwMilliseconds);
-    }
+    if (g_dwWatched != 0 && ::GetCurrentThreadId() == g_dwWatched)
+        g_sleeps.Add(dwMilliseconds);
     g_pfnRealSleep.load()(dwMilliseconds);
 }
 
@@ -33,24 +30,22 @@ bool InstallSleepRecorder()
     if (!g_pfnRealSleep)
         g_pfnRealSleep = reinterpret_cast<SleepFn>(
             reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "Sleep")));
-    void* pReal = PatchImport("kernel32.dll", "Sleep", reinterpret_cast<void*>(&RecordSleep));
-    if (!pReal)
+    const SleepFn pfnReal = PatchImport("kernel32.dll", "Sleep", &RecordSleep);
+    if (!pfnReal)
         return false;
-    g_pfnRealSleep = reinterpret_cast<SleepFn>(pReal);
+    g_pfnRealSleep = pfnReal;
     return true;
 }
 
 void WatchThreadForSleeps(DWORD dwThreadId)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    // The job's thread is watched while it is suspended, before it can
+    // sleep: nothing of it is dropped with what was recorded before.
     g_dwWatched = dwThreadId;
-    g_sleeps.clear();
+    g_sleeps.Take();
 }
 
 std::vector<DWORD> TakeSleeps()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<DWORD> sleeps;
-    sleeps.swap(g_sleeps);
-    return sleeps;
+    return g_sleeps.Take();
 }

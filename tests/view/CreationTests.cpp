@@ -1,22 +1,9 @@
 // The view window and its children as the frame creates them.
+#include "MainWindowTest.h"
 #include "ViewTestSupport.h"
 #include "resource.h"
 
 namespace {
-
-std::string ClassOf(HWND hWnd)
-{
-    char szClass[64] = {0};
-    ::GetClassNameA(hWnd, szClass, sizeof szClass);
-    return szClass;
-}
-
-std::string TextOf(HWND hWnd)
-{
-    char szText[256] = {0};
-    ::GetWindowTextA(hWnd, szText, sizeof szText);
-    return szText;
-}
 
 using CreationTest = MainWindowTest;
 
@@ -63,13 +50,13 @@ TEST_F(CreationTest, ChildrenHaveTheirClassesIdsStylesAndCaptions)
         SCOPED_TRACE(std::string(child.pszClass) + " " + std::to_string(child.nID) + " " + child.pszText);
         ASSERT_TRUE(::IsWindow(hWnd));
         EXPECT_EQ(::GetParent(hWnd), View().m_hWnd);
-        EXPECT_EQ(ClassOf(hWnd), child.pszClass);
+        EXPECT_EQ(robot::ClassOf(hWnd), child.pszClass);
         EXPECT_EQ(::GetDlgCtrlID(hWnd), child.nID);
         const DWORD dwStyle = (DWORD)::GetWindowLongA(hWnd, GWL_STYLE);
         EXPECT_TRUE(dwStyle & WS_CHILD);
         EXPECT_EQ(dwStyle & child.dwTypeMask, child.dwType);
         EXPECT_EQ((dwStyle & WS_VISIBLE) != 0, child.bVisible);
-        EXPECT_EQ(TextOf(hWnd), child.pszText);
+        EXPECT_EQ(robot::WindowText(hWnd), child.pszText);
     }
     // Created in this order: siblings line up in the order of their creation.
     std::vector<HWND> zOrder;

@@ -2,7 +2,10 @@
 // memory DC, the painted texts and the banner in the view's client area,
 // the status line, and the places of the children.
 #include "Gradient.h"
+#include "ListRows.h"
+#include "MainWindowTest.h"
 #include "ViewTestSupport.h"
+#include "WindowCapture.h"
 #include "resource.h"
 
 #include <set>

@@ -1,6 +1,8 @@
 // The stage machine as a user meets it: commands from the menu and the
 // toolbar (WM_COMMAND to the frame), clicks on the wizard buttons, the
 // guards' and refusals' message boxes as the robot sees them.
+#include "ListRows.h"
+#include "MainWindowTest.h"
 #include "ViewTestSupport.h"
 #include "resource.h"
 

@@ -4,6 +4,16 @@
 
 namespace {
 
+// Sets or clears a toggle key (Caps, Num, Scroll Lock) in this thread's
+// keyboard state, as GetKeyState reports it.
+void SetToggleKey(int nVirtKey, bool bOn)
+{
+    BYTE state[256];
+    ::GetKeyboardState(state);
+    state[nVirtKey] = (BYTE)(bOn ? (state[nVirtKey] | 1) : (state[nVirtKey] & ~1));
+    ::SetKeyboardState(state);
+}
+
 CString StatusText(CStatusBar& bar, int nPane)
 {
     char szText[256] = {0};

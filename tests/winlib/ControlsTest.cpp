@@ -1,8 +1,9 @@
 // Controls: the list view's rows, sub-items and ticks, the progress bar's
 // 32-bit range and steps, and the bitmap button's faces.
 #include "WinLib.h"
+#include "MemoryDib.h"
+#include "MessagePump.h"
 #include "TestResources.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -119,39 +120,19 @@ TEST_F(ControlTest, ProgressBarKeepsA32BitRangeAndSteps)
 // The button's picture as the button draws it into a memory bitmap.
 class ButtonCapture {
 public:
-    ButtonCapture(HWND hButton, int cx, int cy) : m_cx(cx), m_cy(cy)
+    ButtonCapture(HWND hButton, int cx, int cy) : m_dib(cx, cy)
     {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = cx;
-        bi.bmiHeader.biHeight = -cy;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_hDC = ::CreateCompatibleDC(nullptr);
-        m_hBitmap = ::CreateDIBSection(m_hDC, &bi, DIB_RGB_COLORS, (void**)&m_pBits, nullptr, 0);
-        m_hOld = ::SelectObject(m_hDC, m_hBitmap);
+        EXPECT_TRUE(m_dib.Ok());
+        if (!m_dib.Ok())
+            return;
         for (int i = 0; i < cx * cy; ++i)
-            m_pBits[i] = 0x00FFFFFF;    // white where the button draws nothing
-        ::SendMessageA(hButton, WM_PRINTCLIENT, (WPARAM)m_hDC, PRF_CLIENT);
+            m_dib.Bits()[i] = 0x00FFFFFF;    // white where the button draws nothing
+        ::SendMessageA(hButton, WM_PRINTCLIENT, (WPARAM)m_dib.Dc(), PRF_CLIENT);
         ::GdiFlush();
     }
-    ~ButtonCapture()
-    {
-        ::SelectObject(m_hDC, m_hOld);
-        ::DeleteObject(m_hBitmap);
-        ::DeleteDC(m_hDC);
-    }
-    COLORREF Pixel(int x, int y) const
-    {
-        DWORD v = m_pBits[y * m_cx + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
+    COLORREF Pixel(int x, int y) const { return m_dib.Pixel(x, y); }
 private:
-    int m_cx, m_cy;
-    HDC m_hDC;
-    HBITMAP m_hBitmap;
-    HGDIOBJ m_hOld;
-    DWORD* m_pBits = nullptr;
+    CMemoryDib m_dib;
 };
 
 TEST_F(ControlTest, BitmapButtonDrawsItsFaceAtItsOwnSizeClippedNotStretched)

@@ -3,8 +3,8 @@
 // the test on boxes nobody expected.
 #include "WinLib.h"
 #include "DialogRobot.h"
+#include "MessagePump.h"
 #include "TestResources.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>

@@ -1,8 +1,8 @@
 // CDialog: the template from the resources, data exchange in both
 // directions, OK against Escape and the close box, and the owner.
 #include "WinLib.h"
+#include "MessagePump.h"
 #include "TestResources.h"
-#include "WinTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

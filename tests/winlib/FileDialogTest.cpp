@@ -2,6 +2,7 @@
 // files, one file, cancelling; the hook's notifications reach the object.
 #include "WinLib.h"
 #include "DialogRobot.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -13,30 +14,15 @@ namespace {
 using robot::Answer;
 using robot::DialogRobot;
 
-// A folder with a few empty .doc files, gone after the test.
-class DocFolder {
+// A scratch folder with a few empty .doc files.
+class DocFolder : public CScratchFolder {
 public:
-    explicit DocFolder(std::vector<std::string> names) : m_names(std::move(names))
+    explicit DocFolder(const std::vector<std::string>& names)
+        : CScratchFolder("winlib_filedialog_" + std::to_string(::GetCurrentProcessId()))
     {
-        char szTemp[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, szTemp);
-        m_strPath = std::string(szTemp) + "winlib-filedialog-" + std::to_string(::GetCurrentProcessId());
-        ::CreateDirectoryA(m_strPath.c_str(), nullptr);
-        for (const std::string& name : m_names) {
-            HANDLE h = ::CreateFileA((m_strPath + "\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-            ::CloseHandle(h);
-        }
+        for (const std::string& name : names)
+            Put(name, Bytes());
     }
-    ~DocFolder()
-    {
-        for (const std::string& name : m_names)
-            ::DeleteFileA((m_strPath + "\\" + name).c_str());
-        ::RemoveDirectoryA(m_strPath.c_str());
-    }
-    const std::string& Path() const { return m_strPath; }
-private:
-    std::vector<std::string> m_names;
-    std::string m_strPath;
 };
 
 // Notes the hook notifications and what the dialog window answers then.
@@ -87,16 +73,16 @@ TEST(FileDialog, TwoFilesTypedInTheNameBoxAreBothPicked)
 {
     DocFolder folder({ "a.doc", "b.doc", "c.doc" });
     CNotingFileDialog dlg(OFN_ALLOWMULTISELECT);
-    dlg.m_ofn.lpstrInitialDir = folder.Path().c_str();
+    dlg.m_ofn.lpstrInitialDir = folder.Folder().c_str();
     DialogRobot robot;
     robot.Expect(Answer::FileName("\"a.doc\" \"b.doc\""));
     ASSERT_EQ(dlg.DoModal(), IDOK);
     ASSERT_TRUE(robot.WaitForAll(5000));
 
-    EXPECT_EQ(PickedPaths(dlg), (std::vector<std::string>{ folder.Path() + "\\a.doc", folder.Path() + "\\b.doc" }));
+    EXPECT_EQ(PickedPaths(dlg), (std::vector<std::string>{ folder.Folder() + "\\a.doc", folder.Folder() + "\\b.doc" }));
     EXPECT_EQ(dlg.m_nInitDone, 1);
     EXPECT_TRUE(dlg.m_bParentIsDialog);
-    EXPECT_STRCASEEQ(dlg.m_strFolderAtInit, folder.Path().c_str());
+    EXPECT_STRCASEEQ(dlg.m_strFolderAtInit, folder.Folder().c_str());
     EXPECT_EQ(dlg.m_strSpecAtOK, "\"a.doc\" \"b.doc\"");
     EXPECT_EQ(dlg.m_hWnd, nullptr);
 
@@ -109,7 +95,7 @@ TEST(FileDialog, FilesSelectedInTheListArePickedAndEachChangeIsReported)
 {
     DocFolder folder({ "a.doc", "b.doc", "c.doc" });
     CNotingFileDialog dlg(OFN_ALLOWMULTISELECT);
-    dlg.m_ofn.lpstrInitialDir = folder.Path().c_str();
+    dlg.m_ofn.lpstrInitialDir = folder.Folder().c_str();
     DialogRobot robot;
     robot.Expect(Answer::SelectFiles({ "b.doc", "c.doc" }));
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -119,20 +105,20 @@ TEST(FileDialog, FilesSelectedInTheListArePickedAndEachChangeIsReported)
     EXPECT_NE(dlg.m_strSpecAtSelChange.Find("c.doc"), -1);
     std::vector<std::string> paths = PickedPaths(dlg);
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{ folder.Path() + "\\b.doc", folder.Path() + "\\c.doc" }));
+    EXPECT_EQ(paths, (std::vector<std::string>{ folder.Folder() + "\\b.doc", folder.Folder() + "\\c.doc" }));
 }
 
 TEST(FileDialog, OneFileOfAMultipleSelectionIsOneFullPath)
 {
     DocFolder folder({ "only.doc" });
     CNotingFileDialog dlg(OFN_ALLOWMULTISELECT);
-    dlg.m_ofn.lpstrInitialDir = folder.Path().c_str();
+    dlg.m_ofn.lpstrInitialDir = folder.Folder().c_str();
     DialogRobot robot;
     robot.Expect(Answer::FileName("only.doc"));
     ASSERT_EQ(dlg.DoModal(), IDOK);
     ASSERT_TRUE(robot.WaitForAll(5000));
-    EXPECT_EQ(PickedPaths(dlg), (std::vector<std::string>{ folder.Path() + "\\only.doc" }));
-    EXPECT_EQ(dlg.GetPathName(), (folder.Path() + "\\only.doc").c_str());
+    EXPECT_EQ(PickedPaths(dlg), (std::vector<std::string>{ folder.Folder() + "\\only.doc" }));
+    EXPECT_EQ(dlg.GetPathName(), (folder.Folder() + "\\only.doc").c_str());
     EXPECT_EQ(dlg.GetFileName(), "only.doc");
     EXPECT_EQ(dlg.GetFileTitle(), "only");
     EXPECT_EQ(dlg.GetFileExt(), "doc");
@@ -142,7 +128,7 @@ TEST(FileDialog, CancelGivesIdCancelAndNoFiles)
 {
     DocFolder folder({ "a.doc" });
     CNotingFileDialog dlg(OFN_ALLOWMULTISELECT);
-    dlg.m_ofn.lpstrInitialDir = folder.Path().c_str();
+    dlg.m_ofn.lpstrInitialDir = folder.Folder().c_str();
     DialogRobot robot;
     robot.Expect(Answer::Cancel());
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
@@ -153,7 +139,7 @@ TEST(FileDialog, CancelGivesIdCancelAndNoFiles)
 TEST(FileDialog, SaveDialogTakesTheTypedFullPath)
 {
     DocFolder folder({});
-    std::string strTarget = folder.Path() + "\\saved.doc";
+    std::string strTarget = folder.Folder() + "\\saved.doc";
     CFileDialog dlg(FALSE, "*.doc", "initial.doc", OFN_OVERWRITEPROMPT, "Word Files (*.doc)|*.doc||");
     DialogRobot robot;
     robot.Expect(Answer::FileName(strTarget));

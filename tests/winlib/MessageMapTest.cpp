@@ -2,7 +2,7 @@
 // which values, what falls through to the default, how objects and
 // windows are tied together and let go.
 #include "WinLib.h"
-#include "WinTestSupport.h"
+#include "MessagePump.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 #include "WinLib.h"
+#include "MessagePump.h"
 #include "TestResources.h"
-#include "WinTestSupport.h"
 
 #include <string>
 #include <vector>
