@@ -9,4 +9,5 @@ add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-re
 add_subdirectory(winlib)
 add_subdirectory(engine)
 add_subdirectory(batch)
+add_subdirectory(view)
 add_subdirectory(tests/fuzz)
