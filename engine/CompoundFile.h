@@ -126,6 +126,8 @@ const int DIR_OFS_COLOR = 0x43;
 const int DIR_OFS_LEFT = 0x44;
 const int DIR_OFS_RIGHT = 0x48;
 const int DIR_OFS_CHILD = 0x4C;
+const int DIR_OFS_CLSID = 0x50;
+const int DIR_OFS_STATE_BITS = 0x60;
 // FILETIMEs, eight bytes each.
 const int DIR_OFS_CREATED = 0x64;
 const int DIR_OFS_MODIFIED = 0x6C;
@@ -172,6 +174,11 @@ inline void SetLE16(unsigned char* p, uint16_t v)
 {
     p[0] = (unsigned char)v;
     p[1] = (unsigned char)(v >> 8);
+}
+inline void SetLE64(unsigned char* p, uint64_t v)
+{
+    SetLE32(p, (uint32_t)v);
+    SetLE32(p + 4, (uint32_t)(v >> 32));
 }
 
 // Writes offsets 0x00 to 0x2B of a header as every version-3 file with

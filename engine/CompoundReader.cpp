@@ -8,6 +8,7 @@
 #include "CompoundReader.h"
 
 #include "CompoundFile.h"
+#include "EntryNames.h"
 #include "StructureEvidence.h"
 
 #include <algorithm>
@@ -90,50 +91,6 @@ std::string Hex16(uint32_t v)
 std::string Quoted(const std::string& s)
 {
     return "\"" + s + "\"";
-}
-
-void AppendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += (char)c;
-    } else if (c < 0x800) {
-        out += (char)(0xC0 | (c >> 6));
-        out += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += (char)(0xE0 | (c >> 12));
-        out += (char)(0x80 | ((c >> 6) & 0x3F));
-        out += (char)(0x80 | (c & 0x3F));
-    } else {
-        out += (char)(0xF0 | (c >> 18));
-        out += (char)(0x80 | ((c >> 12) & 0x3F));
-        out += (char)(0x80 | ((c >> 6) & 0x3F));
-        out += (char)(0x80 | (c & 0x3F));
-    }
-}
-
-// The entry's name as UTF-8: the units the name length covers, up to the
-// first zero unit (a name may lack its terminating zero). A lone surrogate
-// becomes U+FFFD.
-std::string EntryName(const unsigned char* pEntry, uint32_t nNameLength)
-{
-    const uint32_t nUnits = nNameLength / 2;
-    std::string out;
-    for (uint32_t i = 0; i < nUnits; i++) {
-        uint32_t c = GetLE16(pEntry + 2 * i);
-        if (c == 0)
-            break;
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < nUnits) {
-            const uint32_t low = GetLE16(pEntry + 2 * (i + 1));
-            if (low >= 0xDC00 && low < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i++;
-            }
-        }
-        if (c >= 0xD800 && c < 0xE000)
-            c = 0xFFFD;
-        AppendUtf8(out, c);
-    }
-    return out;
 }
 
 // One directory entry's fields, copied out of its sector.

@@ -10,9 +10,14 @@
 //  - a file it calls sound keeps its own header, and is one the reader
 //    opens as it is.
 // And a rebuild that finds nothing says why: the tool prints the reason.
+// Then the salvage of the same bytes, with the file's own header and the
+// rebuilt one: the new file it writes is one the reader opens, holding
+// every stream it says it kept.
 #include "CompoundFile.h"
 #include "CompoundReader.h"
 #include "FuzzCheck.h"
+#include "MemFile.h"
+#include "Salvage.h"
 #include "StructuralRebuild.h"
 
 #include <cstddef>
@@ -35,6 +40,25 @@ bool SameVerdict(const CompoundVerdict& a, const CompoundVerdict& b)
     return true;
 }
 
+void CheckSalvage(CMemoryByteSource& source, const std::vector<const unsigned char*>& headers)
+{
+    cfb::CSalvage salvage(source, headers);
+    if (!salvage.Found()) {
+        FuzzRequire(!salvage.Result().strWhyNot.empty(), "the salvage found nothing and gave no reason");
+        return;
+    }
+    CMemFile out;
+    salvage.Write(out);
+    CMemoryByteSource written(out.Bytes().data(), out.Bytes().size());
+    const CompoundVerdict verdict = CheckCompoundFile(written);
+    FuzzRequire(verdict.bOpens, "the salvage wrote a file the reader refuses: %s", verdict.strProblem.c_str());
+    size_t nKept = 0;
+    for (const cfb::SalvagedStream& s : salvage.Result().streams)
+        nKept += s.fate != cfb::StreamFate::Lost;
+    FuzzRequire(verdict.streams.size() == nKept, "the salvage kept %zu streams but wrote %zu", nKept,
+                verdict.streams.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -53,8 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RebuildResult rebuilt = RebuildHeaderFromStructure(source);
     if (!rebuilt.bFound) {
         FuzzRequire(!rebuilt.strWhyNot.empty(), "the rebuild found nothing and gave no reason");
+        CheckSalvage(source, {});
         return 0;
     }
+    CheckSalvage(source, {data, rebuilt.header});
     FuzzRequire(size > (size_t)cfb::HEADER_SIZE, "the rebuild found a header for a file of %zu bytes", size);
     if (rebuilt.outcome == RebuildOutcome::Sound)
         FuzzRequire(verdict.bOpens && memcmp(rebuilt.header, data, cfb::HEADER_SIZE) == 0,
