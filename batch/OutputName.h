@@ -8,3 +8,10 @@
 // last "." is looked for over whole characters of the active code page, so
 // a trail byte of a double-byte character is never taken for it.
 CString MakeOutputName(const CString& name, const CString& suffix);
+
+// salvadoc-repair's name, which keeps the kind of file it repairs: the
+// file name up to its last ".", then the suffix, then the name's own
+// extension from that "." on ("budget.xls" gives "budget_repaired.xls",
+// which the desktop opens in the right program). A name without any "."
+// (or ending in its ".") is named as MakeOutputName names it.
+CString MakeOutputNameKeepingExtension(const CString& name, const CString& suffix);

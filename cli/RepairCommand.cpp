@@ -41,6 +41,20 @@ CompoundVerdict Verdict(CFile& file)
     return CheckCompoundFile(source);
 }
 
+// The streams of a file that opens, each whole.
+std::vector<cfb::SalvagedStream> WholeStreams(const CompoundVerdict& verdict)
+{
+    std::vector<cfb::SalvagedStream> streams;
+    for (const CompoundStream& s : verdict.streams) {
+        cfb::SalvagedStream whole;
+        whole.strPath = s.strPath;
+        whole.nSize = whole.nKept = s.nSize;
+        whole.fate = cfb::StreamFate::Whole;
+        streams.push_back(whole);
+    }
+    return streams;
+}
+
 // The reason an input was not opened.
 CString WhyNotOpened(const CInputRefusal& why)
 {
@@ -123,7 +137,7 @@ CString CRepairCommand::WhyNotWrite(const CString& strOut, const CFileId& source
 
 CString CRepairCommand::OutputPathFor(const CString& strSource) const
 {
-    return JoinPath(m_options.m_strOutFolder, MakeOutputName(FileNameOfPath(strSource), m_options.m_strSuffix));
+    return JoinPath(m_options.m_strOutFolder, MakeOutputNameKeepingExtension(FileNameOfPath(strSource), m_options.m_strSuffix));
 }
 
 void CRepairCommand::CheckFile(CFile& source, CRepairOutcome& outcome) const
@@ -136,7 +150,9 @@ void CRepairCommand::CheckFile(CFile& source, CRepairOutcome& outcome) const
         return;
     }
     outcome.m_bOpens = verdict.bOpens;
+    outcome.m_verdict = verdict.bOpens ? FileVerdict::Opens : FileVerdict::DoesNotOpen;
     outcome.m_strReason = verdict.strProblem.c_str();
+    outcome.m_streams = WholeStreams(verdict);
     outcome.m_nStreams = (int)verdict.streams.size();
     for (const CompoundStream& stream : verdict.streams) {
         outcome.m_nStreamBytes += stream.nSize;
@@ -169,6 +185,8 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
     outcome.m_changes.RemoveAll();
     outcome.m_nStreams = 0;
     outcome.m_nStreamBytes = 0;
+    outcome.m_verdict = FileVerdict::Failed;
+    outcome.m_streams.clear();
     try {
         RepairOrCheck(strSource, outcome);
     } catch (const std::bad_alloc&) {
@@ -214,7 +232,6 @@ void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& out
         outcome.m_strReason = Because("cannot copy", lOsError);
         return;
     }
-    source.Close();
 
     // Held open until it is moved: the output is the file the verdict read.
     CFile copy;
@@ -227,6 +244,12 @@ void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& out
         outcome.m_strReason += "; nothing was written";
         return;
     }
+    // A copy that still does not open is salvaged from the input, which
+    // is held open (for reading only) until then.
+    if (m_options.m_mode == RepairMode::Rebuild && !repaired.verdict.bOpens &&
+        !SalvageCopy(source, folder.CopyPath(), copy, repaired, outcome))
+        return;
+    source.Close();
     if (!PlaceOutput(copy, folder.CopyPath(), out, strSource, outcome))
         return;
     SayWhatWasWritten(repaired, outcome);
@@ -254,6 +277,41 @@ BOOL CRepairCommand::RepairHeldCopy(const CString& strCopy, CFile& copy, Repaire
     return TRUE;
 }
 
+BOOL CRepairCommand::SalvageCopy(CFile& source, const CString& strCopy, CFile& copy, RepairedCopy& repaired,
+                                 CRepairOutcome& outcome) const
+{
+    try {
+        CFileByteSource input(source);
+        // The input's own header and the one the repair wrote: the salvage
+        // keeps the map that gives back more.
+        std::vector<const unsigned char*> headers = {repaired.before};
+        if (memcmp(repaired.before, repaired.after, cfb::HEADER_SIZE) != 0)
+            headers.push_back(repaired.after);
+        cfb::CSalvage salvage(input, headers);
+        if (!salvage.Found()) {
+            if (m_options.m_bExplain)
+                outcome.m_changes.AddTail(("salvage: " + salvage.Result().strWhyNot).c_str());
+            return TRUE;   // the repaired copy stays the output
+        }
+        // The copy is written anew: the salvage's file in its place.
+        copy.Close();
+        CFileException error;
+        if (!copy.Open(strCopy, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error))
+            throw error;
+        salvage.Write(copy);
+        repaired.salvage = salvage.Result();
+        repaired.bSalvaged = true;
+        repaired.verdict = Verdict(copy);
+    } catch (const CFileException& e) {
+        outcome.m_changes.RemoveAll();
+        outcome.m_strReason = Because("read or write error while salvaging", e.m_lOsError);
+        return FALSE;
+    }
+    if (repaired.verdict.bOutOfMemory)
+        throw std::bad_alloc();
+    return TRUE;
+}
+
 BOOL CRepairCommand::PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
                                  CRepairOutcome& outcome)
 {
@@ -270,12 +328,84 @@ BOOL CRepairCommand::PlaceOutput(CFile& copy, const CString& strCopy, const CStr
     return TRUE;
 }
 
+namespace {
+
+const char* const kFateWords[] = {"whole", "whole, part of its chain guessed", "cut", "lost", "found by its content"};
+
+// One stream as --explain lists it.
+std::string DescribeStream(const cfb::SalvagedStream& s)
+{
+    std::string line = "stream " + s.strPath + ": " + kFateWords[(int)s.fate];
+    if (s.fate == cfb::StreamFate::Cut)
+        line += " at " + std::to_string(s.nKept) + " of " + std::to_string(s.nSize) + " bytes";
+    if (!s.strWhy.empty())
+        line += " (" + s.strWhy + ")";
+    return line;
+}
+
+// The report's words for a salvaged file: how many streams came back
+// whole, and the first that did not, the document's text stream first.
+CString SalvageSummary(const cfb::SalvageResult& result)
+{
+    size_t nWhole = 0;
+    const cfb::SalvagedStream* pWorst = nullptr;
+    for (const cfb::SalvagedStream& s : result.streams) {
+        if (s.fate == cfb::StreamFate::Whole) {
+            nWhole++;
+            continue;
+        }
+        if (!pWorst || s.strPath == "WordDocument")
+            pWorst = &s;
+    }
+    std::string text = "salvaged: " + std::to_string(nWhole) + " of " + std::to_string(result.streams.size()) +
+                       " streams whole";
+    if (pWorst) {
+        text += ", " + pWorst->strPath + " " + kFateWords[(int)pWorst->fate];
+        if (pWorst->fate == cfb::StreamFate::Cut)
+            text += " at " + std::to_string(pWorst->nKept) + " of " + std::to_string(pWorst->nSize) + " bytes";
+    } else {
+        text += ", but the directory had to be mended (see --explain)";
+    }
+    return text.c_str();
+}
+
+}  // namespace
+
 void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const
 {
+    if (repaired.bSalvaged) {
+        const cfb::SalvageResult& result = repaired.salvage;
+        // Made with the input's own header, the map is of the file's last
+        // save; made with the rebuilt one, of the save the rebuild found.
+        const bool bStands = result.nHeader != 1 || StandsForTheDocument(repaired.rebuilt);
+        outcome.m_bOpens = repaired.verdict.bOpens && result.bEveryStreamWhole && bStands;
+        outcome.m_verdict = !repaired.verdict.bOpens ? FileVerdict::DoesNotOpen
+                            : outcome.m_bOpens          ? FileVerdict::Repaired
+                                                        : FileVerdict::Salvaged;
+        outcome.m_streams = result.streams;
+        if (!repaired.verdict.bOpens)
+            outcome.m_strReason =
+                ("salvaged, but the new file does not read as a compound file: " + repaired.verdict.strProblem).c_str();
+        else if (!outcome.m_bOpens)
+            outcome.m_strReason = SalvageSummary(result);
+        if (m_options.m_bExplain) {
+            for (const std::string& note : result.notes)
+                outcome.m_changes.AddTail(("salvage: " + note).c_str());
+            for (const cfb::SalvagedStream& s : result.streams)
+                outcome.m_changes.AddTail(DescribeStream(s).c_str());
+        }
+        return;
+    }
     // An earlier save, or one that may be, opens whole but may not be the
     // document: the report says so, and never "Repaired".
     const CompoundVerdict& verdict = repaired.verdict;
     outcome.m_bOpens = verdict.bOpens && StandsForTheDocument(repaired.rebuilt);
+    outcome.m_verdict = !verdict.bOpens ? FileVerdict::DoesNotOpen
+                        : outcome.m_bOpens ? FileVerdict::Repaired
+                        : repaired.rebuilt == RebuildOutcome::EarlierSave ? FileVerdict::EarlierSave
+                                                                          : FileVerdict::Unconfirmed;
+    if (verdict.bOpens)
+        outcome.m_streams = WholeStreams(verdict);
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
     else if (repaired.rebuilt == RebuildOutcome::EarlierSave)

@@ -6,6 +6,7 @@
 #include "CompoundFile.h"
 #include "CompoundReader.h"
 #include "FileOps.h"
+#include "Salvage.h"
 #include "StructuralRebuild.h"
 #include "Strings.h"
 
@@ -25,12 +26,24 @@ enum class RepairMode {
     Check       // nothing written: whether the file opens as it is
 };
 
+// What became of a file, as --json names it.
+enum class FileVerdict {
+    Failed,        // no output (or with --check, the file could not be read)
+    Repaired,      // the output opens as the file's latest save, every stream whole
+    Salvaged,      // a new file with what could be brought back
+    EarlierSave,   // the output opens, but as an earlier save
+    Unconfirmed,   // the output opens, as a save that may not be the latest
+    DoesNotOpen,   // the output (with --check, the file) does not open
+    Opens          // --check: the file opens as it is
+};
+
 struct CRepairOptions {
     RepairMode m_mode = RepairMode::Rebuild;
     CString m_strSuffix = DEFAULT_SUFFIX;
     CString m_strOutFolder;     // empty: the current folder
     BOOL m_bForce = FALSE;      // replace an existing output file
     BOOL m_bExplain = FALSE;    // collect what was found and the changed header fields
+    BOOL m_bJson = FALSE;       // report each file as one JSON object
 };
 
 struct CRepairOutcome {
@@ -40,6 +53,10 @@ struct CRepairOutcome {
     CStringList m_changes;      // with m_bExplain: what was found, the changed header fields
     int m_nStreams = 0;         // with --check, when it opens
     ULONGLONG m_nStreamBytes = 0;
+    FileVerdict m_verdict = FileVerdict::Failed;
+    // The streams of the output (with --check, of the file), and what
+    // became of each: whole, unless the salvage wrote the output.
+    std::vector<cfb::SalvagedStream> m_streams;
 };
 
 class CRepairCommand {
@@ -73,8 +90,14 @@ private:
         unsigned char after[cfb::HEADER_SIZE] = {};
         RebuildOutcome rebuilt = RebuildOutcome::NoStructure;
         CompoundVerdict verdict;
+        // When the repaired copy did not open: the new file the salvage
+        // wrote in its place.
+        bool bSalvaged = false;
+        cfb::SalvageResult salvage;
     };
     BOOL RepairHeldCopy(const CString& strCopy, CFile& copy, RepairedCopy& repaired, CRepairOutcome& outcome) const;
+    BOOL SalvageCopy(CFile& source, const CString& strCopy, CFile& copy, RepairedCopy& repaired,
+                     CRepairOutcome& outcome) const;
     BOOL PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
                      CRepairOutcome& outcome);
     void SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const;

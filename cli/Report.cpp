@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -113,4 +114,76 @@ CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, Repai
         line = outcome.m_strOutPath + ": " + (outcome.m_bOpens ? CString("Repaired") : outcome.m_strReason);
     }
     return line;
+}
+
+namespace {
+
+const char* const kVerdictWords[] = {"failed", "repaired", "salvaged", "earlier save", "unconfirmed", "does not open",
+                                     "opens"};
+const char* const kFateNames[] = {"whole", "guessed", "cut", "lost", "found"};
+
+// How many bytes the UTF-8 character at p takes, 0 when p holds none.
+size_t Utf8Length(const unsigned char* p)
+{
+    size_t n = p[0] < 0x80 ? 1 : (p[0] & 0xE0) == 0xC0 ? 2 : (p[0] & 0xF0) == 0xE0 ? 3 : (p[0] & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 2 && p[0] < 0xC2)
+        return 0;   // an overlong form
+    for (size_t i = 1; i < n; i++)
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    return n;
+}
+
+std::string JsonString(const char* psz)
+{
+    std::string out = "\"";
+    const unsigned char* p = (const unsigned char*)psz;
+    while (*p) {
+        char escape[8];
+        if (*p == '"' || *p == '\\') {
+            out += '\\';
+            out += (char)*p++;
+        } else if (*p < 0x20 || *p == DEL) {
+            snprintf(escape, sizeof escape, "\\u%04X", *p++);
+            out += escape;
+        } else if (size_t n = Utf8Length(p)) {
+            out.append((const char*)p, n);
+            p += n;
+        } else {
+            snprintf(escape, sizeof escape, "\\u%04X", 0xDC00 + *p++);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonStringOrNull(const CString& text)
+{
+    return text.IsEmpty() ? "null" : JsonString(text);
+}
+
+}  // namespace
+
+CString FormatFileJson(const char* pszFile, const CRepairOutcome& outcome)
+{
+    std::string json = "{\"file\": " + JsonString(pszFile) + ", \"output\": " + JsonStringOrNull(outcome.m_strOutPath) +
+                       ", \"verdict\": \"" + kVerdictWords[(int)outcome.m_verdict] + "\"" +
+                       ", \"reason\": " + JsonStringOrNull(outcome.m_strReason) + ", \"streams\": [";
+    for (size_t i = 0; i < outcome.m_streams.size(); i++) {
+        const cfb::SalvagedStream& s = outcome.m_streams[i];
+        json += (i ? ", " : "") + std::string("{\"path\": ") + JsonString(s.strPath.c_str()) +
+                ", \"size\": " + std::to_string(s.nSize) + ", \"kept\": " + std::to_string(s.nKept) +
+                ", \"fate\": \"" + kFateNames[(int)s.fate] + "\", \"why\": " + JsonStringOrNull(s.strWhy.c_str()) + "}";
+    }
+    json += "]";
+    if (!outcome.m_changes.IsEmpty()) {
+        json += ", \"explain\": [";
+        bool bFirst = true;
+        for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;) {
+            json += (bFirst ? "" : ", ") + JsonString(outcome.m_changes.GetNext(pos));
+            bFirst = false;
+        }
+        json += "]";
+    }
+    return (json + "}").c_str();
 }

@@ -9,6 +9,16 @@
 // what it is; the file and why it failed; with --check, whether it opens.
 CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode);
 
+// The file's line of the report with --json: one JSON object, its
+// strings UTF-8, a byte that is not part of a UTF-8 character written as
+// the lone surrogate U+DC00 + byte (as Python's surrogateescape reads it
+// back), so that a script finds every file, whatever its name holds:
+//   {"file": ..., "output": ... or null, "verdict": "repaired", "salvaged",
+//    "earlier save", "unconfirmed", "does not open", "failed" or "opens",
+//    "reason": ... or null, "streams": [{"path", "size", "kept", "fate",
+//    "why"}], "explain": [...] with --explain}
+CString FormatFileJson(const char* pszFile, const CRepairOutcome& outcome);
+
 // text with every control character written as an escape, so that a name
 // holding a newline cannot pass for a second line: "\n", "\t", "\r", and
 // "\xHH" (two hex digits) for the others, DEL included. On POSIX a

@@ -38,32 +38,46 @@ void PrintUsage(CReportWriter& out)
     CString text;
     text.Format("%s"
             "\n"
-            "Repairs the compound-file header of each damaged Word .doc FILE. Each FILE\n"
-            "is copied into %s; unless the file\n"
-            "opens as it is, the copy's header is rebuilt from the file's own structure\n"
-            "(its allocation tables, directory and mini stream, found by their content;\n"
-            "of several saves kept in the file, the latest) and the copy is moved to DIR\n"
-            "as the file name up to its last \".\", then the suffix, then \".doc\". When\n"
-            "no structure fits, the classic repair is made instead. Either way the\n"
-            "result is then read as a strict reader would. FILE itself is never written.\n"
+            "Repairs each damaged Word .doc FILE (or other compound file: a\n"
+            "spreadsheet, a presentation, a mail message). Each FILE is copied into\n"
+            "%s; unless the file opens as it is,\n"
+            "the copy's header is rebuilt from the file's own structure (its\n"
+            "allocation tables, directory and mini stream, found by their content;\n"
+            "of several saves kept in the file, the latest), or when no structure\n"
+            "fits, the classic repair is made. When the result still does not open,\n"
+            "the file is salvaged: a new, sound file is written with every stream\n"
+            "that can be brought back (the file found after bytes in front of it,\n"
+            "chains that loop or break taken as the runs writers make, the\n"
+            "directory's tree made again from the entries that can be, streams whose\n"
+            "entries are lost found by their content). The result is read as a\n"
+            "strict reader would and moved to DIR as the file name up to its last\n"
+            "\".\", then the suffix, then the name's own extension (\".doc\" for a name\n"
+            "without one). FILE itself is never written.\n"
             "\n"
             "  --classic      make the classic repair only: the header as the Salvadoc\n"
             "                 Windows program rebuilds it, byte for byte\n"
             "  --check        write nothing; only say whether each FILE opens as it is\n"
-            "  --suffix TEXT  text between the base name and \".doc\" (default \"%s\");\n"
-            "                 it may not hold a path separator\n"
+            "  --suffix TEXT  text between the base name and the extension (default\n"
+            "                 \"%s\"); it may not hold a path separator\n"
             "  --out DIR      folder for the repaired files (default: the current folder)\n"
             "  --force        replace an output file that exists already\n"
             "  --explain      also say what the rebuild found (the sectors taken for the\n"
             "                 FAT, the DIFAT, the directory and the mini FAT, and why)\n"
-            "                 and every header field that changed; with --check, every\n"
-            "                 stream of a file that opens\n"
+            "                 and every header field that changed; for a salvaged file,\n"
+            "                 what was mended and each stream: whole, cut, found by\n"
+            "                 its content or lost, and why; with --check, every stream\n"
+            "                 of a file that opens\n"
+            "  --json         report each file as one JSON object on a line of its own:\n"
+            "                 file, output, verdict, reason, and the streams (path,\n"
+            "                 size, kept, fate, why); with --explain, also \"explain\"\n"
             "  --help         print this text\n"
             "  --version      print the version\n"
             "\n"
             "Prints one line per file: the output path and \"Repaired\" when the result\n"
-            "opens as the file's latest save; the output path and what it is when it\n"
-            "is an earlier save, or may not be the latest; the output path and what\n"
+            "opens as the file's latest save with every stream whole; the output path\n"
+            "and \"salvaged: \" with how many streams came back whole and the first that\n"
+            "did not, when the file was salvaged; the output path and what it is when\n"
+            "it is an earlier save, or may not be the latest; the output path and what\n"
             "still stands in the way when it does not open (the output is written all\n"
             "the same: a tolerant word processor may still read it); or the file and\n"
             "why it failed (\"failed: ...\"; also when several saves open and nothing\n"
@@ -120,7 +134,7 @@ const char* OptionValue(const char* pszName, int argc, char** argv, int& i, bool
 
 // The options, as data: the loop in main finds an argument's row and does
 // what its action says.
-enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Suffix, Out };
+enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Json, Suffix, Out };
 struct OptionRow {
     const char* pszName;
     const char* pszShortName;   // nullptr: none
@@ -134,6 +148,7 @@ const OptionRow kOptions[] = {
     {"--check", nullptr, false, OptionAction::Check},
     {"--force", nullptr, false, OptionAction::Force},
     {"--explain", nullptr, false, OptionAction::Explain},
+    {"--json", nullptr, false, OptionAction::Json},
     {"--suffix", nullptr, true, OptionAction::Suffix},
     {"--out", nullptr, true, OptionAction::Out},
 };
@@ -223,6 +238,9 @@ int main(int argc, char** argv)
         case OptionAction::Explain:
             options.m_bExplain = TRUE;
             break;
+        case OptionAction::Json:
+            options.m_bJson = TRUE;
+            break;
         case OptionAction::Suffix:
             // The suffix is part of a file name; a separator in it would
             // put the output somewhere else than DIR.
@@ -252,9 +270,14 @@ int main(int argc, char** argv)
         command.RepairFile(file, outcome);
         if (!outcome.m_bOpens)
             status = EXIT_SOME_FAILED;
-        report.Line(FormatFileLine(file, outcome, options.m_mode));
-        for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
-            report.Line("  " + outcome.m_changes.GetNext(pos));
+        if (options.m_bJson) {
+            // Escaped as JSON escapes, not as the report's lines are.
+            report.Text(FormatFileJson(file, outcome) + "\n");
+        } else {
+            report.Line(FormatFileLine(file, outcome, options.m_mode));
+            for (POSITION pos = outcome.m_changes.GetHeadPosition(); pos;)
+                report.Line("  " + outcome.m_changes.GetNext(pos));
+        }
         report.EndFile();
     }
     return FinishReport(report, status);

@@ -85,6 +85,7 @@ public:
     CString& GetTail() { return m_pTail->data; }
     // The element at pos; pos moves to the next (or previous) one, or null.
     CString& GetNext(POSITION& pos);
+    const CString& GetNext(POSITION& pos) const { return const_cast<CStringList*>(this)->GetNext(pos); }
     CString& GetPrev(POSITION& pos);
     CString& GetAt(POSITION pos);
     void SetAt(POSITION pos, const CString& s) { GetAt(pos) = s; }

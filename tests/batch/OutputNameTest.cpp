@@ -47,6 +47,27 @@ INSTANTIATE_TEST_SUITE_P(Table, MakeOutputNameTest, ::testing::ValuesIn(kCases),
                              return std::string(info.param.label);
                          });
 
+// salvadoc-repair's names keep the input's extension, so that the desktop
+// opens the output in the program that opens the input; where there is no
+// extension to keep, the name is the Windows program's.
+TEST(MakeOutputNameKeepingExtension, KeepsTheKindOfFile)
+{
+    const NamingCase cases[] = {
+        {"Doc", "letter.doc", "_repaired", "letter_repaired.doc"},
+        {"Spreadsheet", "budget.xls", "_repaired", "budget_repaired.xls"},
+        {"CaseKept", "REPORT.DOC", "_r", "REPORT_r.DOC"},
+        {"LastDotOnly", "q3.report.final.ppt", "_r", "q3.report.final_r.ppt"},
+        {"EmptySuffixKeepsName", "notes.txt", "", "notes.txt"},
+        {"NoDotAsTheProgram", "README", "_r", "_r.doc"},
+        {"TrailingDotAsTheProgram", "draft.", "_r", "draft_r.doc"},
+        {"LeadingDotOnly", ".doc", "_r", "_r.doc"},
+    };
+    for (const NamingCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_STREQ(c.expected, (const char*)MakeOutputNameKeepingExtension(c.name, c.suffix));
+    }
+}
+
 #ifdef _WIN32
 // The dot is looked for as a character: in a double-byte code page a lead
 // byte and the byte after it are one character, even when that byte is

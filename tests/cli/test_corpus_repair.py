@@ -22,6 +22,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cli_support as cs  # noqa: E402
 
 NOT_OPENING = "header rebuilt, but the file does not read as a compound file: "
+# What the default mode says of a file whose rebuilt header did not open:
+# a new file with what could be brought back.
+SALVAGED = "salvaged: "
 # What the default mode says of a save that may not be the document.
 NOT_THE_LATEST = ("an earlier save was brought back; the latest changes are lost (",
                   "header rebuilt from a save that may not be the latest: ")
@@ -54,8 +57,8 @@ class CorpusRepair(cs.ToolTestCase):
 
     def repair_corpus(self, *mode):
         """Runs the tool over every corpus file; the outcome per file: what
-        the tool said ("repaired", "not opening", "not the latest" or
-        "undecided") and olefile's streams (or None) of the output."""
+        the tool said ("repaired", "salvaged", "not opening", "not the latest"
+        or "undecided") and olefile's streams (or None) of the output."""
         out = self.path("out" + "".join(mode))
         os.mkdir(out)
         files = [os.path.join(self.corpus, e["file"]) for e in self.entries]
@@ -76,6 +79,8 @@ class CorpusRepair(cs.ToolTestCase):
                 outcome = "repaired"
             elif word.startswith(NOT_OPENING):
                 outcome = "not opening"
+            elif word.startswith(SALVAGED):
+                outcome = "salvaged"
             else:
                 self.assertTrue(word.startswith(NOT_THE_LATEST), "%s: %s" % (e["file"], word))
                 outcome = "not the latest"
@@ -98,6 +103,10 @@ class CorpusRepair(cs.ToolTestCase):
                 with self.subTest(file=e["file"], mode=label):
                     self.assertTrue(e["unordered_saves"], "said not to be the latest save, with no other save beside it")
                 cautioned[e["kind"]] += 1
+                continue
+            if outcome == "salvaged":
+                with self.subTest(file=e["file"], mode=label):
+                    self.assertIsNotNone(got, "salvaged into a file an independent reader cannot read")
                 continue
             if outcome != "repaired":
                 continue

@@ -19,8 +19,12 @@ class Naming(ToolTestCase):
         ("letter.doc", None, "letter_repaired.doc"),
         ("q3.report.final.doc", "_r", "q3.report.final_r.doc"),
         ("README", "_r", "_r.doc"),
-        ("LETTER.DOC", "_r", "LETTER_r.doc"),
-        ("notes.txt", "", "notes.doc"),
+        # The input's kind is kept: the desktop opens the output as it
+        # opens the input.
+        ("LETTER.DOC", "_r", "LETTER_r.DOC"),
+        ("budget.xls", None, "budget_repaired.xls"),
+        ("notes.txt", "", "notes.txt"),
+        ("draft.", "_r", "draft_r.doc"),
         ("my letter.doc", "-fixed", "my letter-fixed.doc"),
     ]
 
@@ -80,11 +84,11 @@ class InputAndOutputs(ToolTestCase):
         self.assertEqual(before, cs.read_bytes(source))
 
     def test_force_never_puts_an_output_over_another_input(self):
-        # With an empty suffix a.txt's output name is a.doc, the second input.
+        # With the suffix "_b" a.txt's output name is a_b.txt, the second input.
         first = self.copy_fixture("letter.doc", "a.txt")
-        second = self.copy_fixture("report.doc", "a.doc")
+        second = self.copy_fixture("report.doc", "a_b.txt")
         before = cs.read_bytes(second)
-        r = self.run_tool("--force", "--suffix", "", "--out", os.path.dirname(first), first, second)
+        r = self.run_tool("--force", "--suffix", "_b", "--out", os.path.dirname(first), first, second)
         self.assertEqual(1, r.returncode)
         self.assertIn("%s: failed: output would replace another input" % first, r.stdout)
         self.assertEqual(before, cs.read_bytes(second))
