@@ -371,13 +371,30 @@ CString SalvageSummary(const cfb::SalvageResult& result)
 
 }  // namespace
 
+// Whether a salvage's map is of the document's latest save, so that a
+// salvage with every stream whole may be called repaired. Made with the
+// rebuilt header, it is of the save the rebuild found. Made with the
+// input's own header, it is of the latest save only where the rebuild
+// found no save to weigh it against, or found the one the header locates
+// (the same directory and FAT): a damaged header may locate an earlier
+// save's structure, whole beside the latest one's broken streams.
+bool CRepairCommand::SalvageStandsForTheDocument(const RepairedCopy& repaired)
+{
+    if (repaired.salvage.nHeader == 1)
+        return StandsForTheDocument(repaired.rebuilt);
+    if (repaired.rebuilt == RebuildOutcome::NoStructure)
+        return true;
+    return memcmp(repaired.before + cfb::OFS_FIRST_DIR_SECTOR, repaired.after + cfb::OFS_FIRST_DIR_SECTOR, 4) == 0 &&
+           memcmp(repaired.before + cfb::OFS_DIFAT, repaired.after + cfb::OFS_DIFAT,
+                  cfb::HEADER_SIZE - cfb::OFS_DIFAT) == 0 &&
+           StandsForTheDocument(repaired.rebuilt);
+}
+
 void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const
 {
     if (repaired.bSalvaged) {
         const cfb::SalvageResult& result = repaired.salvage;
-        // Made with the input's own header, the map is of the file's last
-        // save; made with the rebuilt one, of the save the rebuild found.
-        const bool bStands = result.nHeader != 1 || StandsForTheDocument(repaired.rebuilt);
+        const bool bStands = SalvageStandsForTheDocument(repaired);
         outcome.m_bOpens = repaired.verdict.bOpens && result.bEveryStreamWhole && bStands;
         outcome.m_verdict = !repaired.verdict.bOpens ? FileVerdict::DoesNotOpen
                             : outcome.m_bOpens          ? FileVerdict::Repaired
@@ -386,6 +403,9 @@ void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutc
         if (!repaired.verdict.bOpens)
             outcome.m_strReason =
                 ("salvaged, but the new file does not read as a compound file: " + repaired.verdict.strProblem).c_str();
+        else if (result.bEveryStreamWhole && !bStands)
+            outcome.m_strReason = "salvaged from a save that may not be the latest: the damaged header locates it, "
+                                  "the rebuild found another (see --explain)";
         else if (!outcome.m_bOpens)
             outcome.m_strReason = SalvageSummary(result);
         if (m_options.m_bExplain) {

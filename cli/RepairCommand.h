@@ -101,6 +101,7 @@ private:
     BOOL PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
                      CRepairOutcome& outcome);
     void SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const;
+    static bool SalvageStandsForTheDocument(const RepairedCopy& repaired);
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
     // The chosen repair of the open copy; what it found, with --explain.
     // NoStructure for the classic repair.

@@ -27,7 +27,8 @@ NOT_OPENING = "header rebuilt, but the file does not read as a compound file: "
 SALVAGED = "salvaged: "
 # What the default mode says of a save that may not be the document.
 NOT_THE_LATEST = ("an earlier save was brought back; the latest changes are lost (",
-                  "header rebuilt from a save that may not be the latest: ")
+                  "header rebuilt from a save that may not be the latest: ",
+                  "salvaged from a save that may not be the latest: ")
 UNDECIDED = " saves fit ("
 
 
