@@ -54,9 +54,10 @@ class Naming(ToolTestCase):
         ("in\\letter.doc", None, None, "letter_repaired.doc", "."),
         ("in/letter.doc", "out-1", None, "out-1\\letter_repaired.doc", "out-1"),
         ("in/sub\\q3.report.final.doc", "out-2\\", "_r", "out-2\\q3.report.final_r.doc", "out-2"),
-        ("Z:in\\notes.txt", "out-3/", "", "out-3/notes.doc", "out-3"),
+        ("Z:in\\notes.txt", "out-3/", "", "out-3/notes.txt", "out-3"),
         ("in\\my letter.doc", "Z:out-4", "-fixed", "Z:out-4\\my letter-fixed.doc", "out-4"),
         ("in\\README", "out-5", "_r", "out-5\\_r.doc", "out-5"),
+        ("in\\budget.xls", "out-6", None, "out-6\\budget_repaired.xls", "out-6"),
     ]
 
     def test_output_names_with_windows_separators(self):
@@ -109,23 +110,24 @@ class InputAndOutputs(ToolTestCase):
 
     def test_force_never_puts_an_output_over_an_input(self):
         # With an empty suffix, in\letter.doc's output in "in" is itself,
-        # and in\a.txt's is in\a.doc, the next input (named another way).
+        # and in2\a.txt's is in\a.txt, the next input (named another way).
         letter = self.copy_fixture("letter.doc")
-        first = self.copy_fixture("letter.doc", "a.txt")
-        second = self.copy_fixture("report.doc", "a.doc")
+        first = self.copy_fixture("letter.doc", "a.txt", folder="in2")
+        second = self.copy_fixture("report.doc", "a.txt")
         inputs = {path: cs.read_bytes(path) for path in (letter, first, second)}
-        r = self.run_tool("--force", "--suffix", "", "--out", "in", "in\\letter.doc", "in\\a.txt",
+        r = self.run_tool("--force", "--suffix", "", "--out", "in", "in\\letter.doc", "in2\\a.txt",
                           cs.winpath(second))
         self.assertEqual(1, r.returncode)
         self.assertEqual(["in\\letter.doc: failed: output would replace the input (in\\letter.doc)",
-                          "in\\a.txt: failed: output would replace another input (in\\a.doc)",
-                          "%s: failed: output would replace the input (in\\a.doc)" % cs.winpath(second)],
+                          "in2\\a.txt: failed: output would replace another input (in\\a.txt)",
+                          "%s: failed: output would replace the input (in\\a.txt)" % cs.winpath(second)],
                          r.stdout.splitlines())
         self.assertEqual(inputs, {path: cs.read_bytes(path) for path in inputs})
 
     def test_names_that_differ_in_case_only_are_the_same_file(self):
-        # Windows names ignore case: b\X.DOC's output is a\x.doc's, made
-        # earlier in the run, and A\X.doc with an empty suffix is the input.
+        # Windows names ignore case: b\X.DOC's output (X_repaired.DOC) is
+        # a\x.doc's (x_repaired.doc), made earlier in the run, and A\X.doc
+        # with an empty suffix is the input.
         first = self.copy_fixture("letter.doc", "x.doc", folder="a")
         self.copy_fixture("report.doc", "X.DOC", folder="b")
         os.mkdir(self.path("o"))
@@ -133,7 +135,7 @@ class InputAndOutputs(ToolTestCase):
         self.assertEqual(1, r.returncode)
         self.assertEqual(["o\\x_repaired.doc: Repaired",
                           "b\\X.DOC: failed: output would replace the repair of a\\x.doc made earlier in this run "
-                          "(o\\X_repaired.doc)"], r.stdout.splitlines())
+                          "(o\\X_repaired.DOC)"], r.stdout.splitlines())
         self.assertEqual(cs.read_bytes(first)[512:], cs.read_bytes(self.path("o", "x_repaired.doc"))[512:])
         before = cs.read_bytes(first)
         r = self.run_tool("--force", "--suffix", "", "--out", "A", "a\\X.doc")
