@@ -787,7 +787,7 @@ private:
         // Where the FAT is lost, the block's length of the stream, to the
         // end of its last sector: writers fill that sector out.
         if (nDocument != NOSTREAM)
-            AddFound(StreamKind::WordDocument, StreamNameOf(StreamKind::WordDocument), nDocument,
+            AddFound(StreamNameOf(StreamKind::WordDocument), nDocument,
                      fib.bWord97 ? CeilDiv(fib.nStreamEnd, SECTOR_SIZE) * SECTOR_SIZE : 0);
         else
             FindSmallDocumentStream();
@@ -811,7 +811,7 @@ private:
                 ReadSector(start.first, sector);
                 nLength = PropertySetLength(sector, SECTOR_SIZE);
             }
-            AddFound(start.second, StreamNameOf(start.second), start.first, nLength);
+            AddFound(StreamNameOf(start.second), start.first, nLength);
         }
     }
 
@@ -853,7 +853,7 @@ private:
                 ReadSector(run[i], window.data() + (i - nSkip) * SECTOR_SIZE);
             const size_t nAt = fib.fcClx % SECTOR_SIZE;
             if (HoldsPieceTable(window.data() + nAt, window.size() - nAt, fib)) {
-                AddFound(StreamKind::Unknown, name, start, m_fat[start] == LOST_ENTRY ? nLength : 0);
+                AddFound(name, start, m_fat[start] == LOST_ENTRY ? nLength : 0);
                 return;
             }
         }
@@ -946,15 +946,14 @@ private:
 
     // A stream found by content, from start, under the root: its chain to
     // its end, or where the FAT is lost, nLength bytes of it (nothing when
-    // that is not known). False when the root has one of that name.
-    bool AddFound(StreamKind kind, const std::u16string& name, uint32_t start, uint64_t nLength)
+    // that is not known). Nothing when the root has one of that name.
+    void AddFound(const std::u16string& name, uint32_t start, uint64_t nLength)
     {
-        (void)kind;
         if (m_owner[start] != OWNER_NONE || !m_nodes[0].names.insert(FoldedName(name)).second)
-            return false;
+            return;
         const bool bChained = m_fat[start] != LOST_ENTRY;
         if (!bChained && nLength == 0)
-            return false;
+            return;
         ChainSpace fileSpace = {&m_fat, &m_owner, m_nSectors, "sector", &m_nStepsLeft};
         const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)m_streams.size();
         const Followed f = Follow(fileSpace, start, bChained ? m_nSectors : CeilDiv(nLength, SECTOR_SIZE), nOwner);
@@ -963,9 +962,8 @@ private:
         const uint64_t nKept = FileExtents(f.sectors, bChained ? (uint64_t)f.sectors.size() * SECTOR_SIZE : nLength,
                                            node.data);
         if (nKept == 0)
-            return false;
+            return;
         AddFoundNode(node, nKept, "its entry is lost; found at sector " + Num(start) + " by its content");
-        return true;
     }
 
     // A stream of which nothing came back is not written: an empty stream
