@@ -353,4 +353,22 @@ TEST_F(SaveBatchWindowTest, TheRunRemovesItsOwnCopiesAndNothingElse)
     EXPECT_EQ("another instance's copy", ReadAll(others));
 }
 
+// A read-only original is repaired, and the document saved from its copy
+// is a new one: not read-only. The original keeps its bytes and attribute.
+TEST_F(SaveBatchWindowTest, AReadOnlyOriginalIsSavedAsAWritableDocument)
+{
+    m_paths = FillSourceList(1, {0});
+    ASSERT_TRUE(SetFileAttributesA(m_paths[0].c_str(), FILE_ATTRIBUTE_READONLY));
+    m_robot.Expect(Answer::Button(IDOK));   // the completion message
+    RunBatch(STAGE_REPAIRED);
+    Save();
+
+    EXPECT_EQ(S({"Saved"}), Column(View().m_listSaved, 3));
+    const DWORD dwSaved = GetFileAttributesA(Output(0).c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, dwSaved) << "nothing saved";
+    EXPECT_EQ(0u, dwSaved & FILE_ATTRIBUTE_READONLY) << "the saved document is read-only";
+    EXPECT_NE(0u, GetFileAttributesA(m_paths[0].c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(m_source, ReadAll(m_paths[0]));
+}
+
 }  // namespace
