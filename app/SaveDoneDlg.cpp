@@ -28,8 +28,8 @@ BEGIN_MESSAGE_MAP(CSaveDoneDlg, CDialog)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CSaveDoneDlg::CSaveDoneDlg()
-    : CDialog(IDD_SAVE_DONE), m_bViewSavedFiles(TRUE), m_nSavedFiles(0), m_nFiles(0)
+CSaveDoneDlg::CSaveDoneDlg(CWnd* pParent)
+    : CDialog(IDD_SAVE_DONE, pParent), m_bViewSavedFiles(TRUE), m_nSavedFiles(0), m_nFiles(0)
 {
 }
 

@@ -8,8 +8,9 @@
 
 class CSaveDoneDlg : public CDialog {
 public:
-    // No parent: the main window becomes the owner.
-    CSaveDoneDlg();
+    // The owner is the parent's top-level window; without a parent, the
+    // main window.
+    explicit CSaveDoneDlg(CWnd* pParent = nullptr);
 
     BOOL m_bViewSavedFiles;     // check box 1004; TRUE unless unticked and confirmed with OK
     CString m_strFolderText;    // edit 1002

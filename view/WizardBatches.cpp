@@ -194,7 +194,7 @@ LRESULT CWizardView::OnSaveProgress(WPARAM wParam, LPARAM lParam)
     } else {
         // Whichever way the dialog is closed, its flag decides; the folder
         // opened is the setting of this moment, not the dialog's edit.
-        CSaveDoneDlg dlg;
+        CSaveDoneDlg dlg(CWnd::FromHandle(FrontWindow()));
         dlg.m_strFolderText = m_strSaveFolder;
         dlg.m_nSavedFiles = m_nSavedItems;
         dlg.m_nFiles = m_listSaved.GetItemCount();

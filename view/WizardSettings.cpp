@@ -62,13 +62,23 @@ void CWizardView::SaveSettings()
 // running keeps the copies it took when it started.
 void CWizardView::OnToolSettings()
 {
+    // One Setting dialog at a time: of two open at once, the one confirmed
+    // last would put back the settings the other had set. While one is
+    // open the command only brings it to the front.
+    if (m_pSettingsDlg) {
+        ::SetForegroundWindow(m_pSettingsDlg->GetSafeHwnd());
+        return;
+    }
     CSettingsDlg dlg;
     dlg.m_strSuffixText = m_strSuffix;
     // The last backslash as a character: in a double-byte code page a trail
     // byte 0x5C belongs to its character and is not a backslash.
     const int nLastBackslash = m_strSaveFolder.ReverseFind('\\');
     dlg.m_strFolderText = nLastBackslash < 0 ? CString() : m_strSaveFolder.Left(nLastBackslash);
-    if (dlg.DoModal() != IDOK)
+    m_pSettingsDlg = &dlg;
+    const INT_PTR nResult = dlg.DoModal();
+    m_pSettingsDlg = nullptr;
+    if (nResult != IDOK)
         return;
     m_strSuffix = dlg.m_strSuffixText;
     m_strSaveFolder = dlg.m_strFolderText + "\\";

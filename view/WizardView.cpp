@@ -8,7 +8,8 @@
 #include "resource.h"
 
 CWizardView::CWizardView()
-    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE), m_nSavedItems(0)
+    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE), m_nSavedItems(0),
+      m_pSettingsDlg(nullptr)
 {
     LoadSettings();
 }
@@ -81,7 +82,25 @@ BOOL CWizardView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dw
     return TRUE;
 }
 
+// The frame, or the dialog open over it (the Setting dialog, the About
+// box), or what that dialog opened over itself (the folder browser): a box
+// or dialog that the view shows while a dialog is open belongs to that
+// dialog. Closing, a box or dialog enables its owner and brings it to the
+// front, so one of the frame's would make the frame usable behind the open
+// dialog and put it in front of that dialog.
+HWND CWizardView::FrontWindow() const
+{
+    HWND hFront = GetTopLevelParent()->GetSafeHwnd();
+    for (;;) {
+        // The owned window last active; the window itself when none is.
+        HWND hPopup = hFront ? ::GetLastActivePopup(hFront) : nullptr;
+        if (!hPopup || hPopup == hFront || !::IsWindowVisible(hPopup))
+            return hFront;
+        hFront = hPopup;
+    }
+}
+
 int CWizardView::ShowMessage(LPCTSTR lpszText, UINT nType)
 {
-    return MessageBox(lpszText, kCaption, nType);
+    return ::MessageBoxA(FrontWindow(), lpszText, kCaption, nType);
 }

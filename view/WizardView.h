@@ -15,6 +15,7 @@ enum {
     STAGE_FINISHED = 4      // saved list: read the result
 };
 
+class CSettingsDlg;
 struct JobParams;
 struct StageRule;
 
@@ -68,7 +69,7 @@ public:
     BOOL IsBatchRunning() const;
 
     // WizardSettings.cpp: the suffix and the save folder, kept in the
-    // registry between runs and edited in the Setting dialog.
+    // registry between runs and edited in the Setting dialog, one at a time.
     void LoadSettings();
     void SaveSettings();
     afx_msg void OnToolSettings();
@@ -99,8 +100,12 @@ public:
 protected:
     BOOL m_bJobRunning;   // see IsBatchRunning
     int m_nSavedItems;    // the items of the save batch reported saved so far
+    CSettingsDlg* m_pSettingsDlg;   // the Setting dialog while it is open, else null
 
-    // A box owned by the view with the program's caption.
+    // The window in front of the main window, which the view's boxes and
+    // dialogs belong to: the main frame, or the dialog open over it.
+    HWND FrontWindow() const;
+    // A box of the front window's with the program's caption.
     int ShowMessage(LPCTSTR lpszText, UINT nType);
 
     // Whether the command whose rules these are runs in the current stage;

@@ -4,6 +4,7 @@
 #include "ListRows.h"
 #include "PaintedLines.h"
 #include "ShellRecorder.h"
+#include "resource.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,4 +236,28 @@ void BatchWindowTest::ExpectCompletionBox(const robot::SeenDialog& d)
     // Owned by the view, so by the frame the view sits in.
     EXPECT_EQ(m_hFrame, d.hOwner);
     EXPECT_EQ(GetCurrentThreadId(), d.dwThreadId);
+}
+
+BatchWindowTest::SettingsOverBatch BatchWindowTest::RunBatchUnderSettings(int nEndStage, int nBoxes,
+                                                                          const std::string& strSuffix)
+{
+    SettingsOverBatch result;
+    const size_t nBefore = m_robot.Seen().size();
+    m_robot.Expect(robot::Answer::KeepOpen().Type(IDC_SUFFIX, strSuffix));
+    for (int i = 0; i < nBoxes; i++)
+        m_robot.Expect(robot::Answer::Button(IDOK));
+    m_robot.Expect(robot::Answer::Button(IDOK).Inspect([this, &result](HWND hDlg) {
+        result.bFrameEnabled = IsWindowEnabled(m_hFrame) != FALSE;
+        result.bDialogInFront = robot::InFrontOf(hDlg, m_hFrame);
+        result.nSettingDialogs = GiveSettingsCommandAgain(m_hFrame, hDlg);
+    }));
+    SendMessageA(View().m_btnNext.m_hWnd, BM_CLICK, 0, 0);
+    PostMessageA(m_hFrame, WM_COMMAND, MAKEWPARAM(ID_TOOL_SETTINGS, 0), 0);
+    EXPECT_TRUE(PumpUntil([this, nEndStage] {
+        return View().m_nStage == nEndStage && m_robot.PendingExpectations() == 0;
+    }, 40000)) << "the batch did not end in stage " << nEndStage << " with every dialog answered";
+    EXPECT_TRUE(m_robot.WaitForAll(5000));
+    const std::vector<robot::SeenDialog> seen = m_robot.Seen();
+    result.seen.assign(seen.begin() + (std::ptrdiff_t)std::min(nBefore, seen.size()), seen.end());
+    return result;
 }

@@ -88,6 +88,20 @@ protected:
     void ExpectViewWarning(const robot::SeenDialog& d, const char* pszText);
     void ExpectCompletionBox(const robot::SeenDialog& d);
 
+    // What a Setting dialog opened while a batch ran went through.
+    struct SettingsOverBatch {
+        std::vector<robot::SeenDialog> seen;   // the dialog, the batch's boxes, the dialog again
+        bool bFrameEnabled = true;             // the main window, once the batch had ended
+        bool bDialogInFront = false;           // the dialog, in front of the main window then
+        size_t nSettingDialogs = 0;            // open after one more Tool, Settings then
+    };
+    // Next, and Tool, Settings while the batch runs: the Setting dialog is
+    // given strSuffix and kept open until a box of the batch comes over
+    // it; the nBoxes boxes of the batch are answered with OK; then the
+    // dialog is looked at, the command is given once more, and the dialog
+    // is confirmed with OK. Waits for the stage the batch ends in.
+    SettingsOverBatch RunBatchUnderSettings(int nEndStage, int nBoxes, const std::string& strSuffix);
+
     std::unique_ptr<CTestScratchFolder> m_scratch;
     std::string m_tmp;      // the jobs' temporary folder, with its backslash
     HWND m_hView = nullptr;

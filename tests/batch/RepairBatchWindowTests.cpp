@@ -255,4 +255,30 @@ TEST_F(RepairBatchWindowTest, AThreadThatNeverStartedDoesNotKeepTheWindowOpen)
     EXPECT_FALSE(IsWindow(m_hFrame));
 }
 
+// The Setting dialog opened while the repair runs stays in front of the
+// main window, which stays unusable behind it, while the job's box for a
+// missing file and then the completion box come and go, the latter over
+// the dialog. Tool, Settings once more opens no second dialog, and the
+// suffix typed in the dialog is the one kept.
+TEST_F(RepairBatchWindowTest, TheSettingDialogStaysInFrontWhileTheRepairEnds)
+{
+    const std::vector<std::string> paths = FillSourceList(2, {0, 1});
+    ASSERT_TRUE(DeleteFileA(paths[1].c_str()));
+    View().m_strSuffix = "_old";
+    const SettingsOverBatch r = RunBatchUnderSettings(STAGE_REPAIRED, 2, "_new");
+
+    ASSERT_EQ(4u, r.seen.size());
+    EXPECT_EQ("Setting", r.seen[0].caption);
+    EXPECT_EQ(m_hFrame, r.seen[0].hOwner);
+    EXPECT_EQ(kCannotOpen, r.seen[1].text);
+    EXPECT_EQ(nullptr, r.seen[1].hOwner);
+    EXPECT_EQ("Salvadoc process Completed !!!", r.seen[2].text);
+    EXPECT_EQ(r.seen[0].hWnd, r.seen[2].hOwner) << "the completion box is not over the Setting dialog";
+    EXPECT_EQ(r.seen[0].hWnd, r.seen[3].hWnd);
+    EXPECT_FALSE(r.bFrameEnabled) << "the main window is usable behind the Setting dialog";
+    EXPECT_TRUE(r.bDialogInFront) << "the Setting dialog went behind the main window";
+    EXPECT_EQ(1u, r.nSettingDialogs);
+    EXPECT_EQ("_new", std::string(View().m_strSuffix));
+}
+
 }  // namespace

@@ -157,4 +157,47 @@ TEST(DialogRobot, TypesClicksAndEndsADialogAsAsked)
     }
 }
 
+// A dialog that, a while after it is up, shows a worker thread's box with
+// no owner and waits for it, then a box of its own over itself.
+class CBoxesLaterDlg : public CRobotDrivenDlg {
+public:
+    BOOL OnInitDialog() override
+    {
+        CRobotDrivenDlg::OnInitDialog();
+        ::SetTimer(m_hWnd, 1, 500, ShowBoxes);
+        return TRUE;
+    }
+
+private:
+    static void CALLBACK ShowBoxes(HWND hDlg, UINT, UINT_PTR nID, DWORD)
+    {
+        ::KillTimer(hDlg, nID);
+        std::thread([] { ::MessageBoxA(nullptr, "meanwhile", "caption", MB_OK); }).join();
+        ::MessageBoxA(hDlg, "over it", "caption", MB_OK);
+    }
+};
+
+// Kept open, a dialog waits while a box of another window comes and goes;
+// a box over it ends the wait, and once that has gone the dialog is
+// answered with the next expectation.
+TEST(DialogRobot, KeepsADialogOpenUntilADialogHasComeOverIt)
+{
+    DialogRobot robot;
+    robot.Expect(Answer::KeepOpen().Type(IDC_TEXT, "typed"));
+    robot.Expect(Answer::Button(IDOK));   // the worker's box
+    robot.Expect(Answer::Button(IDOK));   // the box over the dialog
+    robot.Expect(Answer::Button(IDOK));   // the dialog again
+    CBoxesLaterDlg dlg;
+    EXPECT_EQ(IDOK, dlg.DoModal());
+    ASSERT_TRUE(robot.WaitForAll(5000));
+    EXPECT_EQ("typed", std::string(dlg.m_strText));
+    const std::vector<robot::SeenDialog> seen = robot.Seen();
+    ASSERT_EQ(4u, seen.size());
+    EXPECT_EQ("kept open", seen[0].answer);
+    EXPECT_EQ("meanwhile", seen[1].text);
+    EXPECT_EQ("over it", seen[2].text);
+    EXPECT_EQ(seen[0].hWnd, seen[2].hOwner);
+    EXPECT_EQ(seen[0].hWnd, seen[3].hWnd);
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The main window's start and the window tests' fixtures.
 #include "MainWindowTest.h"
 
+#include "resource.h"
+
 CMainFrame* StartMainWindow()
 {
     InitTestApp();
@@ -21,6 +23,26 @@ void CloseMainWindow(HWND hFrame)
         DestroyWindow(hFrame);   // the frame deletes itself
     PumpMessages(20);
     ResetWizardHooks();
+}
+
+size_t GiveSettingsCommandAgain(HWND hFrame, HWND hOpen)
+{
+    // A second dialog would keep the window's thread in its own modal loop
+    // until it closes: the wait for the command is bounded.
+    DWORD_PTR dwResult = 0;
+    ::SendMessageTimeoutA(hFrame, WM_COMMAND, MAKEWPARAM(ID_TOOL_SETTINGS, 0), 0, SMTO_NORMAL, 3000, &dwResult);
+    size_t nOpen = 0;
+    for (HWND hDlg : robot::ProcessDialogs()) {
+        if (robot::WindowText(hDlg) != "Setting")
+            continue;
+        nOpen++;
+        if (hDlg == hOpen)
+            continue;
+        ::PostMessageA(hDlg, WM_COMMAND, IDCANCEL, 0);
+        for (int i = 0; i < 250 && ::IsWindow(hDlg); i++)
+            ::Sleep(20);
+    }
+    return nOpen;
 }
 
 void FrameOnlyTest::SetUp()

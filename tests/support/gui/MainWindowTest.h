@@ -20,6 +20,12 @@
 CMainFrame* StartMainWindow();
 void CloseMainWindow(HWND hFrame);
 
+// Tool, Settings given to the main window once more, from another thread
+// (the dialog robot's) while the Setting dialog hOpen is open: how many
+// Setting dialogs were open then. Any other one is closed at once, so that
+// hOpen can still be answered.
+size_t GiveSettingsCommandAgain(HWND hFrame, HWND hOpen);
+
 // Starts the main window before each test and closes it afterwards, with
 // no dialog robot: for the tests that drive a dialog themselves (the robot
 // would close it). Jobs are not started when a test enters stage 1 or 3.

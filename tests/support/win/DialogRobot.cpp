@@ -17,6 +17,7 @@ const DWORD kSettleMs = 100;            // a box is answered once it has been up
 const DWORD kFileDialogSettleMs = 400;  // the file dialog fills its views first
 const DWORD kCloseTimeoutMs = 3000;     // an answered dialog still open is answered again
 const DWORD kNestedTimeoutMs = 5000;    // a dialog that opens another is disabled by then
+const DWORD kKeptTimeoutMs = 20000;     // a dialog kept open has one over it by then
 const int kFileNameBoxes[] = { 0x47C, 0x480 };  // combo cmb13 (with an edit inside), edit edt1
 
 struct DialogSearch {
@@ -58,6 +59,18 @@ std::vector<HWND> ProcessDialogs()
     DialogSearch search = { ::GetCurrentProcessId(), {} };
     ::EnumWindows(CollectDialog, (LPARAM)&search);
     return search.found;
+}
+
+bool InFrontOf(HWND hWnd, HWND hOther)
+{
+    // From the top of the z-order down: whichever comes first is in front.
+    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+        if (h == hWnd)
+            return true;
+        if (h == hOther)
+            return false;
+    }
+    return false;
 }
 
 namespace {
@@ -327,6 +340,13 @@ Answer Answer::SpecialFolder(int nCsidl)
     return answer;
 }
 
+Answer Answer::KeepOpen()
+{
+    Answer answer;
+    answer.kind = Kind::KeepOpen;
+    return answer;
+}
+
 Answer& Answer::Type(int nID, const std::string& strText)
 {
     steps.push_back({nID, false, strText});
@@ -485,6 +505,23 @@ void DialogRobot::Scan()
 void DialogRobot::Handle(Tracked& tracked)
 {
     DWORD dwNow = ::GetTickCount();
+    if (tracked.bKept) {
+        if (!::IsWindowEnabled(tracked.hWnd)) {
+            // A dialog has come over it: once that has gone, it is
+            // answered again (below).
+            tracked.bKept = false;
+            tracked.dwFirstSeen = dwNow;
+        } else if (dwNow - tracked.dwKept >= kKeptTimeoutMs) {
+            SeenDialog seen = Describe(tracked.hWnd);
+            CloseDialog(tracked.hWnd, seen);
+            tracked.bKept = false;
+            tracked.bAnswered = true;
+            tracked.dwAnswered = dwNow;
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_failures.push_back("dialog robot: no dialog came over dialog " + Describe(seen) + ", kept open for one");
+        }
+        return;
+    }
     if (tracked.bAnswered) {
         if (dwNow - tracked.dwAnswered < kCloseTimeoutMs)
             return;
@@ -586,12 +623,19 @@ void DialogRobot::Handle(Tracked& tracked)
         }
         ::Sleep(kSettleMs);
         PostCommand(tracked.hWnd, IDOK);
+    } else if (answer.kind == Answer::Kind::KeepOpen) {
+        seen.answer = "kept open";
     } else {
         PostCommand(tracked.hWnd, IDCANCEL);
         seen.answer = "cancelled";
     }
     tracked.bAnswered = true;
     tracked.dwAnswered = ::GetTickCount();
+    if (seen.bExpected && strFailure.empty() && answer.kind == Answer::Kind::KeepOpen) {
+        tracked.bAnswered = false;
+        tracked.bKept = true;
+        tracked.dwKept = tracked.dwAnswered;
+    }
     if (seen.bExpected && strFailure.empty() && answer.bOpensDialog) {
         // Answered again once the dialog opened over it has gone.
         if (WaitUntilDisabled(tracked.hWnd)) {

@@ -36,7 +36,7 @@ enum class Icon { None, Information, Warning, Error, Question };
 const char* IconName(Icon icon);
 
 struct Answer {
-    enum class Kind { Button, FileName, SelectFiles, Cancel, EscapeKey, CloseBox, Folder, SpecialFolder };
+    enum class Kind { Button, FileName, SelectFiles, Cancel, EscapeKey, CloseBox, Folder, SpecialFolder, KeepOpen };
     Kind kind = Kind::Cancel;
     int nButton = 0;            // Kind::Button: the control id to press (IDOK, IDYES, ...)
     std::string strFileName;    // Kind::FileName: typed into the file-name box, then OK
@@ -78,6 +78,11 @@ struct Answer {
     // In the shell's folder browser: choose a shell folder that may have no
     // path (CSIDL_DRIVES, CSIDL_CONTROLS, ...), then OK.
     static Answer SpecialFolder(int nCsidl);
+    // Leave the dialog open (after the steps) for the program to show a
+    // dialog over it: it is answered again, with the next expectation, once
+    // that dialog has gone. The dialogs that come meanwhile are answered
+    // in their turn; one kept open that no dialog comes over fails the test.
+    static Answer KeepOpen();
 
     Answer& Type(int nID, const std::string& strText);
     Answer& Click(int nID);
@@ -91,6 +96,8 @@ void PressKey(HWND hDlg, UINT nKey);
 
 // The visible dialogs (#32770) of this process, of any thread.
 std::vector<HWND> ProcessDialogs();
+// Whether hWnd stands in front of hOther among the top-level windows.
+bool InFrontOf(HWND hWnd, HWND hOther);
 // A window's text, asked with WM_GETTEXT so that another thread's window
 // answers too, within 2 s; empty when it did not.
 std::string WindowText(HWND hWnd);
@@ -144,6 +151,8 @@ private:
         bool bAnswered;
         DWORD dwAnswered;
         int nTries;
+        bool bKept = false;     // kept open until a dialog comes over it
+        DWORD dwKept = 0;       // since then
     };
 
     void WatchLoop();
