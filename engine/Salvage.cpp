@@ -206,6 +206,7 @@ public:
     }
 
     int WholeStreams() const { return m_nWhole; }
+    size_t StreamsBack() const { return m_streams.size(); }
     uint64_t KeptBytes() const { return m_nKept; }
     const std::string& WhyNot() const { return m_strWhyNot; }
 
@@ -235,6 +236,14 @@ private:
             m_bCacheValid = true;
         }
         memcpy(pBuffer, m_cache.data() + (size_t)(s % kCacheSectors) * SECTOR_SIZE, SECTOR_SIZE);
+    }
+
+    // How many of the sector's bytes the file holds: fewer than a sector
+    // for the last one of a file cut short.
+    size_t BytesInFile(uint32_t s) const
+    {
+        const uint64_t nAt = SectorPosition(s);
+        return nAt >= m_nLength ? 0 : (size_t)std::min<uint64_t>(m_nLength - nAt, SECTOR_SIZE);
     }
 
     bool TakeStructure(uint32_t s)
@@ -277,15 +286,20 @@ private:
                 continue;
             }
             ReadSector(s, sector);
+            // The last sector cut short: judged as if its missing entries
+            // were free, which they are not taken to be.
+            const size_t nPresent = BytesInFile(s);
+            memset(sector + nPresent, 0xFF, SECTOR_SIZE - nPresent);
             // A guessed header may list the start of a stream known by its
             // content (a document's information block reads much like a
             // FAT): that sector is the stream's.
-            if (!IsFatSector(sector) || KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
+            if (nPresent < kFewestFatBytes || !IsFatSector(sector) ||
+                KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
                 m_owner[s] = OWNER_NONE;
                 nLost++;
                 continue;
             }
-            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++)
+            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR && 4 * (size_t)e + 4 <= nPresent; e++)
                 m_fat[k * FAT_ENTRIES_PER_SECTOR + e] = GetLE32(sector + 4 * e);
         }
         m_fat.resize(std::max<size_t>(m_fat.size(), m_nSectors), LOST_ENTRY);
@@ -311,7 +325,7 @@ private:
             if (m_owner[s] != OWNER_NONE || !(InUse(s) || m_fat[s] == LOST_ENTRY))
                 continue;
             ReadSector(s, sector);
-            if (HasRootEntry(sector))
+            if (HasRootEntry(sector) && BytesInFile(s) >= DIR_ENTRY_SIZE)
                 return s;
         }
         return NOSTREAM;
@@ -331,7 +345,7 @@ private:
         bool bRoot = false;
         if (bInRange) {
             ReadSector(start, sector);
-            bRoot = HasRootEntry(sector);
+            bRoot = HasRootEntry(sector) && BytesInFile(start) >= DIR_ENTRY_SIZE;
         }
         if (!bRoot) {
             const uint32_t found = FindRootSector();
@@ -390,9 +404,21 @@ private:
         unsigned char sector[SECTOR_SIZE];
         for (uint32_t s : dirSectors) {
             ReadSector(s, sector);
+            const size_t nPresent = BytesInFile(s);
             for (int i = 0; i < DIR_ENTRIES_PER_SECTOR; i++) {
                 const unsigned char* p = sector + i * DIR_ENTRY_SIZE;
                 Entry e;
+                if ((size_t)(i + 1) * DIR_ENTRY_SIZE > nPresent) {
+                    // The end of the file cuts the entry: its place and
+                    // size are gone, and a stream read without them would
+                    // come back empty under its name.
+                    if (std::any_of(p, (const unsigned char*)sector + nPresent, [](unsigned char b) { return b != 0; })) {
+                        m_notes.push_back("entry " + Num(m_entries.size()) + " is cut short by the end of the file; dropped");
+                        m_bNothingMoved = false;
+                    }
+                    m_entries.push_back(std::move(e));
+                    continue;
+                }
                 e.nType = p[DIR_OFS_OBJECT_TYPE];
                 const uint32_t nNameLength = GetLE16(p + DIR_OFS_NAME_LENGTH);
                 e.name = EntryNameUnits(p, std::min<uint32_t>(nNameLength, DIR_MAX_NAME_LENGTH));
@@ -445,6 +471,7 @@ private:
         }
         m_notes.push_back("entry " + Num(id) + (e.name.empty() ? "" : " \"" + Utf8OfUnits(e.name) + "\"") + " " + why +
                           "; dropped");
+        m_bNothingMoved = false;   // what it held is not known
         return false;
     }
 
@@ -701,7 +728,7 @@ private:
         for (const Entry& e : m_entries)
             if (e.bUsable && e.nType == OBJ_STREAM && e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF)
                 for (StreamKind kind : {StreamKind::SummaryInformation, StreamKind::DocumentSummaryInformation,
-                                        StreamKind::CompObj})
+                                        StreamKind::CompObj, StreamKind::Ole})
                     if (FoldedName(e.name) == FoldedName(StreamNameOf(kind)))
                         known.push_back({(uint64_t)e.start * MINI_SECTOR_SIZE, kind});
         // A small stream's entry that agrees says more than the chain's
@@ -724,9 +751,8 @@ private:
             int nScore = 0;
             if (start.second != StreamKind::Unknown) {
                 ReadSector(start.first, sector);
-                const uint64_t nOwn =
-                    start.second == StreamKind::CompObj ? 0 : PropertySetLength(sector, SECTOR_SIZE);
-                if (chain.size() > CeilDiv(nOwn, SECTOR_SIZE))
+                const uint64_t nOwn = OwnLengthOf(start.second, sector, SECTOR_SIZE);
+                if (chain.size() > CeilDiv(nOwn, SECTOR_SIZE) && !PaddedAfter(chain, nOwn))
                     nScore += kStartAgrees;
             }
             for (const Known& k : known) {
@@ -749,6 +775,26 @@ private:
         m_entries[0].start = nBest;
         m_entries[0].nSize = nBestLength * SECTOR_SIZE;
         m_notes.push_back("mini stream: its entry is lost; found at sector " + Num(nBest) + " by its content");
+    }
+
+    // Whether the chain holds only zeros from the end of a stream nOwn bytes
+    // long (to its mini sector's end) as far as a small stream could reach:
+    // a stream padded out to the cutoff, as writers pad a short property
+    // set kept in the file's own sectors, and not a mini stream that
+    // starts with that stream and holds others after it.
+    bool PaddedAfter(const std::vector<uint32_t>& chain, uint64_t nOwn)
+    {
+        if (nOwn == 0)
+            return false;
+        const uint64_t nFrom = CeilDiv(nOwn, MINI_SECTOR_SIZE) * MINI_SECTOR_SIZE;
+        const uint64_t nTo = std::min<uint64_t>((uint64_t)chain.size() * SECTOR_SIZE, MINI_STREAM_CUTOFF);
+        unsigned char sector[SECTOR_SIZE];
+        for (uint64_t at = nFrom; at < nTo; at = (at / SECTOR_SIZE + 1) * SECTOR_SIZE) {
+            ReadSector(chain[(size_t)(at / SECTOR_SIZE)], sector);
+            if (std::any_of(sector + at % SECTOR_SIZE, sector + SECTOR_SIZE, [](unsigned char b) { return b != 0; }))
+                return false;
+        }
+        return nFrom < nTo;
     }
 
     // The chains no entry holds, known by their first bytes: Word's
@@ -788,7 +834,7 @@ private:
         // end of its last sector: writers fill that sector out.
         if (nDocument != NOSTREAM)
             AddFound(StreamNameOf(StreamKind::WordDocument), nDocument,
-                     fib.bWord97 ? CeilDiv(fib.nStreamEnd, SECTOR_SIZE) * SECTOR_SIZE : 0);
+                     fib.bWord97 ? LengthInOwnSectors(CeilDiv(fib.nStreamEnd, SECTOR_SIZE) * SECTOR_SIZE) : 0);
         else
             FindSmallDocumentStream();
         // The table stream, named and placed by the document stream's
@@ -806,13 +852,38 @@ private:
         for (const auto& start : starts) {
             if (start.second == StreamKind::WordDocument)
                 continue;
-            uint64_t nLength = 0;
-            if (start.second != StreamKind::CompObj) {
-                ReadSector(start.first, sector);
-                nLength = PropertySetLength(sector, SECTOR_SIZE);
-            }
-            AddFound(StreamNameOf(start.second), start.first, nLength);
+            ReadSector(start.first, sector);
+            AddFound(StreamNameOf(start.second), start.first,
+                     LengthInOwnSectors(OwnLengthOf(start.second, sector, SECTOR_SIZE)));
         }
+        FindSmallStreamsByContent();
+    }
+
+    // The small streams whose entries are lost: each free mini sector that
+    // starts as a class stream, property set or embedding stream does, as
+    // long as the stream's own fields say.
+    void FindSmallStreamsByContent()
+    {
+        unsigned char bytes[SECTOR_SIZE];
+        for (uint32_t m = 0; m < m_miniOwner.size(); m++) {
+            if (m_miniOwner[m] != OWNER_NONE)
+                continue;
+            const size_t nGot = ReadMiniStream((uint64_t)m * MINI_SECTOR_SIZE, bytes, sizeof bytes);
+            const StreamKind kind = KindOfStreamStart(bytes, nGot);
+            if (kind == StreamKind::Unknown || kind == StreamKind::WordDocument)
+                continue;
+            const uint64_t nLength = OwnLengthOf(kind, bytes, nGot);
+            if (nLength > 0 && nLength < MINI_STREAM_CUTOFF)
+                AddFoundSmall(StreamNameOf(kind), m, nLength);
+        }
+    }
+
+    // The length of a stream found in the file's own sectors whose own
+    // fields say it is n bytes long (0: they do not say): at least the
+    // cutoff, as a stream kept there is; writers pad a shorter one out to it.
+    static uint64_t LengthInOwnSectors(uint64_t n)
+    {
+        return n == 0 ? 0 : std::max<uint64_t>(n, MINI_STREAM_CUTOFF);
     }
 
     // The table stream: the chain (or, where the FAT is lost, the run of
@@ -853,7 +924,7 @@ private:
                 ReadSector(run[i], window.data() + (i - nSkip) * SECTOR_SIZE);
             const size_t nAt = fib.fcClx % SECTOR_SIZE;
             if (HoldsPieceTable(window.data() + nAt, window.size() - nAt, fib)) {
-                AddFound(name, start, m_fat[start] == LOST_ENTRY ? nLength : 0);
+                AddFound(name, start, m_fat[start] == LOST_ENTRY ? LengthInOwnSectors(nLength) : 0);
                 return;
             }
         }
@@ -1120,6 +1191,9 @@ private:
     bool m_bStartsFound = false;
     uint64_t m_nStepsLeft = 0;   // see ChainSpace
     static const uint32_t kCacheSectors = 128;   // 64 KiB
+    // A FAT sector cut to fewer entries than this says too little to be
+    // judged one.
+    static const size_t kFewestFatBytes = 4 * 16;
     std::vector<unsigned char> m_cache;           // see ReadSector
     uint32_t m_nCachedBlock = 0;
     bool m_bCacheValid = false;
@@ -1172,8 +1246,12 @@ CSalvage::CSalvage(CByteSource& source, const std::vector<const unsigned char*>&
             result.strWhyNot = map->WhyNot();
             continue;
         }
-        if (!best || map->WholeStreams() > best->WholeStreams() ||
-            (map->WholeStreams() == best->WholeStreams() && map->KeptBytes() > best->KeptBytes())) {
+        // The map with more streams whole, else more streams back, else
+        // more bytes: a run taken for one stream can outweigh several.
+        const auto score = [](const CMap& m) {
+            return std::make_tuple(m.WholeStreams(), m.StreamsBack(), m.KeptBytes());
+        };
+        if (!best || score(*map) > score(*best)) {
             best = std::move(map);
             result.nHeader = pHeader == own ? SalvageResult::kOwnHeader : i;
         }

@@ -16,7 +16,8 @@ enum class StreamKind {
     WordDocument,                 // a Word 97 or later, or Word 6/95, document stream
     SummaryInformation,
     DocumentSummaryInformation,
-    CompObj
+    CompObj,
+    Ole                           // the embedding's \1Ole stream, of an embedded (not linked) object
 };
 
 // The stream's name as Word's readers look it up ("WordDocument",
@@ -49,5 +50,10 @@ bool HoldsPieceTable(const unsigned char* p, size_t n, const FibFacts& facts);
 // The length a property set stream's header and sections call for, 0 when
 // p (n bytes, its start) does not say.
 uint64_t PropertySetLength(const unsigned char* p, size_t n);
+
+// The length a stream of this kind starting with p (n bytes) calls for by
+// its own fields, 0 when they do not say (a document stream's is its
+// block's, see ReadFib).
+uint64_t OwnLengthOf(StreamKind kind, const unsigned char* p, size_t n);
 
 }  // namespace cfb

@@ -471,6 +471,47 @@ TEST(SalvageTest, ACutFileKeepsWhatLiesBeforeTheCut)
     }
 }
 
+// Real documents cut where writers leave the directory (and often the FAT)
+// past the cut: the streams known by their content come back whole from
+// where they lie: in the file's own sectors, padded out as writers pad
+// them, or in a mini stream found by what it holds. An entry the cut goes
+// through is dropped, never read as an empty stream.
+TEST(SalvageTest, ACutDocumentGivesBackTheStreamsKnownByTheirContent)
+{
+    const std::string intact = std::string(SALVADOC_FIXTURES_DIR) + "/intact";
+    const std::set<std::string> none;
+    struct Case {
+        const char* pszWhy;
+        std::string strFolder;
+        const char* pszName;
+        int nPercent;      // of the file kept; 0: all but its last 10 bytes
+        std::set<std::string> mayLose;
+    } cases[] = {
+        {"FAT and mini FAT before the cut, the directory past it", SALVADOC_FIXTURES_DIR, "letter.doc", 90, none},
+        {"the cut goes through the root entry", intact, "tika-test.doc", 90, none},
+        // Its property sets are padded to 4096 bytes in the file's own
+        // sectors: neither is taken for the mini stream, which lies past
+        // the cut with the class stream.
+        {"the FAT sector cut short, the mini stream past the cut", intact, "msoffcrypto-tool-plain.doc", 90,
+         {"\x01" "CompObj"}},
+        {"the cut takes the last entry's place and size", SALVADOC_FIXTURES_DIR, "report.doc", 0, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszName) + ": " + c.pszWhy);
+        const corpus::SoundFile doc = corpus::LoadFixture(c.strFolder, c.pszName);
+        Bytes bytes = doc.Content();
+        bytes.resize(c.nPercent ? bytes.size() * c.nPercent / 100 : bytes.size() - 10);
+        const Salvaged s = Salvage(bytes);
+        ExpectStreamsBack(doc, s, c.mayLose);
+        EXPECT_FALSE(s.result.bEveryStreamWhole);
+        for (const auto& stream : s.read.streams) {
+            auto original = doc.streams.find(stream.first);
+            ASSERT_NE(original, doc.streams.end()) << stream.first << " is not the document's";
+            EXPECT_FALSE(stream.second.empty() && !original->second.empty()) << stream.first;
+        }
+    }
+}
+
 // The writer: names in the format's order under a red-black colouring the
 // strict reader takes, streams on both sides of the cutoff, a FAT too long
 // for the header's 109 entries.
