@@ -94,7 +94,14 @@ struct Followed {
 // another stream's sector is followed all the same, the sector read by
 // both (as a tolerant reader reads it). Where the table ends the chain
 // early, it ends there.
-Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nOwner, bool bGuess = true)
+enum class Guess {
+    None,        // no sector is guessed
+    Run,         // the sector after the last one taken, past the structure's
+    Leftovers    // the next sector no one has taken: a chain that grew
+                 // while the others were written, as the mini stream does
+};
+
+Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nOwner, Guess guess = Guess::Run)
 {
     Followed f;
     std::vector<uint32_t>& owner = *space.pOwner;
@@ -150,9 +157,10 @@ Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nO
         // The structure's sectors lie among a stream's runs (a FAT sector
         // every 128 sectors): the run goes on after them.
         uint32_t after = cur + 1;
-        while (after < space.nLimit && owner[after] == OWNER_STRUCTURE)
+        while (after < space.nLimit && (owner[after] == OWNER_STRUCTURE ||
+                                        (guess == Guess::Leftovers && owner[after] != OWNER_NONE)))
             after++;
-        if (!bGuess || after >= space.nLimit || owner[after] != OWNER_NONE) {
+        if (guess == Guess::None || after >= space.nLimit || owner[after] != OWNER_NONE) {
             if (IsSectorNumber(link) && link < space.nLimit && owner[link] >= OWNER_FIRST_STREAM &&
                 owner[link] != nOwner) {
                 if (!f.bGuessed)
@@ -206,6 +214,7 @@ public:
     }
 
     int WholeStreams() const { return m_nWhole; }
+    int FullStreams() const { return m_nFull; }
     size_t StreamsBack() const { return m_streams.size(); }
     uint64_t KeptBytes() const { return m_nKept; }
     const std::string& WhyNot() const { return m_strWhyNot; }
@@ -379,7 +388,7 @@ private:
             if (after >= m_nSectors || m_owner[after] != OWNER_NONE)
                 break;
             ReadSector(after, sector);
-            if (!IsDirectorySector(sector))
+            if (!HoldsEntries(sector))
                 break;
             bGuessed = true;
             cur = after;
@@ -387,6 +396,8 @@ private:
         if (bGuessed)
             m_notes.push_back("directory: its chain is broken; the directory sectors that follow were taken");
         ReadEntries(dirSectors);
+        if (!dirSectors.empty() && m_fat[dirSectors.back()] == LOST_ENTRY)
+            FindRestOfDirectory(dirSectors.back());
         if (!bRoot) {
             // A root of its own: no mini stream, nothing under it yet.
             if (m_entries.empty())
@@ -397,6 +408,68 @@ private:
             m_entries[0] = root;
             m_bRootMade = true;
         }
+    }
+
+    // Where the directory's chain runs into a lost part of the FAT and its
+    // entries link to more entries than were read: the directory sectors
+    // that part of the FAT held, in the file's order after the last one
+    // read (a directory grows into sectors later in the file), until the
+    // links are covered. None that starts with a root entry: that is a
+    // directory of its own, an earlier save's.
+    void FindRestOfDirectory(uint32_t last)
+    {
+        unsigned char sector[SECTOR_SIZE];
+        uint32_t nTaken = 0;
+        for (uint32_t s = last + 1; s < m_nSectors && m_entries.size() < EntriesLinkedTo(); s++) {
+            if (m_owner[s] != OWNER_NONE || m_fat[s] != LOST_ENTRY || BytesInFile(s) < SECTOR_SIZE)
+                continue;
+            ReadSector(s, sector);
+            if (!HoldsEntries(sector) || HasRootEntry(sector))
+                continue;
+            TakeStructure(s);
+            ReadEntries({s});
+            nTaken++;
+        }
+        if (nTaken)
+            m_notes.push_back("directory: its chain goes through a lost FAT sector; " + Num(nTaken) +
+                              " more directory sectors were taken from that part of the file");
+    }
+
+    // Whether a sector reads as directory entries, one at least in use:
+    // each entry unused or a storage or stream whose name fits its length.
+    // (A zeroed or padding sector passes the classifier's looser test.)
+    static bool HoldsEntries(const unsigned char* pSector)
+    {
+        if (!IsDirectorySector(pSector))
+            return false;
+        int nInUse = 0;
+        for (int i = 0; i < DIR_ENTRIES_PER_SECTOR; i++) {
+            const unsigned char* p = pSector + i * DIR_ENTRY_SIZE;
+            const int nType = p[DIR_OFS_OBJECT_TYPE];
+            if (nType == OBJ_UNUSED)
+                continue;
+            const uint32_t nNameLength = GetLE16(p + DIR_OFS_NAME_LENGTH);
+            if ((nType != OBJ_STORAGE && nType != OBJ_STREAM) || nNameLength < 4 || nNameLength > DIR_MAX_NAME_LENGTH ||
+                nNameLength % 2 != 0 || EntryNameUnits(p, nNameLength).size() != nNameLength / 2 - 1)
+                return false;
+            nInUse++;
+        }
+        return nInUse > 0;
+    }
+
+    // One more than the highest entry a usable entry links to: the entries
+    // the directory holds, as far as its links say. A file of n sectors
+    // holds no more than four times as many entries.
+    size_t EntriesLinkedTo() const
+    {
+        const uint64_t nLimit = (uint64_t)m_nSectors * DIR_ENTRIES_PER_SECTOR;
+        size_t nLinked = 0;
+        for (const Entry& e : m_entries)
+            if (e.bUsable)
+                for (uint32_t id : {e.left, e.right, e.child})
+                    if (id < nLimit)
+                        nLinked = std::max<size_t>(nLinked, (size_t)id + 1);
+        return nLinked;
     }
 
     void ReadEntries(const std::vector<uint32_t>& dirSectors)
@@ -623,10 +696,16 @@ private:
                 m_owner[e.start] = OWNER_FIRST_STREAM + (uint32_t)i;
         }
 
+        // The big streams first, then the mini stream: where the FAT is
+        // lost, its chain is guessed from the sectors they leave, as it
+        // grew among them while they were written.
         ChainSpace fileSpace = {&m_fat, &m_owner, m_nSectors, "sector", &m_nStepsLeft};
+        for (size_t i = 0; i < streams.size(); i++)
+            if (!IsSmall(m_entries[m_nodes[streams[i]].id]))
+                MapStream(i, streams[i], fileSpace);
         Followed& container = m_container;
         if (root.nSize > 0)
-            container = Follow(fileSpace, root.start, CeilDiv(root.nSize, SECTOR_SIZE), nRootOwner);
+            container = Follow(fileSpace, root.start, CeilDiv(root.nSize, SECTOR_SIZE), nRootOwner, Guess::Leftovers);
         if (!container.strWhy.empty())
             m_notes.push_back("mini stream: " + container.strWhy);
         const uint32_t nMiniSectors = (uint32_t)std::min<uint64_t>(
@@ -635,57 +714,70 @@ private:
         miniOwner.assign(nMiniSectors, OWNER_NONE);
         for (size_t i = 0; i < streams.size(); i++) {
             const Entry& e = m_entries[m_nodes[streams[i]].id];
-            if (e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF && e.start < nMiniSectors &&
-                miniOwner[e.start] == OWNER_NONE)
+            if (IsSmall(e) && e.start < nMiniSectors && miniOwner[e.start] == OWNER_NONE)
                 miniOwner[e.start] = OWNER_FIRST_STREAM + (uint32_t)i;
         }
         ChainSpace miniSpace = {&m_miniFat, &miniOwner, nMiniSectors, "mini sector", &m_nStepsLeft};
+        for (size_t i = 0; i < streams.size(); i++)
+            if (IsSmall(m_entries[m_nodes[streams[i]].id]))
+                MapStream(i, streams[i], miniSpace);
+    }
 
-        for (size_t i = 0; i < streams.size(); i++) {
-            const size_t node = streams[i];
-            const Entry& e = m_entries[m_nodes[node].id];
-            SalvagedStream& out = m_streams[i];
-            CompoundNode& written = *m_written[node];
-            if (e.nSize == 0) {
-                out.fate = StreamFate::Whole;
-                m_nWhole++;
-                continue;
-            }
-            const bool bMini = e.nSize < MINI_STREAM_CUTOFF;
-            const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)i;
-            if (e.bSizeUnknown) {
-                // As far as its chain goes, as a tolerant reader reads it;
-                // no sector is guessed for a stream of no known length.
-                const Followed f = Follow(fileSpace, e.start, m_nSectors, nOwner, false);
-                out.nKept = FileExtents(f.sectors, (uint64_t)f.sectors.size() * SECTOR_SIZE, written.data);
-                out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
-                if (!out.nKept)
-                    m_lost.insert(&written);
-                out.strWhy = "its entry gives a size of " + Num(e.nSize) +
-                             " bytes, more than the whole file; kept as far as its chain goes";
-                m_nKept += out.nKept;
-                m_bNothingMoved = false;
-                continue;
-            }
-            const Followed f = bMini ? Follow(miniSpace, e.start, CeilDiv(e.nSize, MINI_SECTOR_SIZE), nOwner)
-                                     : Follow(fileSpace, e.start, CeilDiv(e.nSize, SECTOR_SIZE), nOwner);
-            out.nKept = bMini ? MiniExtents(f.sectors, container.sectors, e.nSize, written.data)
-                              : FileExtents(f.sectors, e.nSize, written.data);
-            if (out.nKept == e.nSize) {
-                out.fate = f.bGuessed ? StreamFate::Guessed : StreamFate::Whole;
-                out.strWhy = f.strWhy;
-            } else {
-                out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
-                if (!out.nKept)
-                    m_lost.insert(&written);
-                out.strWhy = f.strWhy.empty() ? "the file ends inside it" : f.strWhy;
-                if (bMini && container.sectors.size() * SECTOR_SIZE < root.nSize && f.strWhy.empty())
-                    out.strWhy = "the mini stream is cut short";
-            }
-            if (out.fate == StreamFate::Whole)
-                m_nWhole++;
-            m_nKept += out.nKept;
+    // A stream the mini stream holds.
+    static bool IsSmall(const Entry& e) { return e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF && !e.bSizeUnknown; }
+
+    // The i-th stream of the walk (at node) in its space, with its fate.
+    void MapStream(size_t i, size_t node, ChainSpace& space)
+    {
+        const Entry& e = m_entries[m_nodes[node].id];
+        const Entry& root = m_entries[0];
+        const Followed& container = m_container;
+        SalvagedStream& out = m_streams[i];
+        CompoundNode& written = *m_written[node];
+        if (e.nSize == 0) {
+            out.fate = StreamFate::Whole;
+            m_nWhole++;
+            m_nFull++;
+            return;
         }
+        const bool bMini = IsSmall(e);
+        const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)i;
+        if (e.bSizeUnknown) {
+            // As far as its chain goes, as a tolerant reader reads it;
+            // no sector is guessed for a stream of no known length.
+            const Followed f = Follow(space, e.start, m_nSectors, nOwner, Guess::None);
+            out.nKept = FileExtents(f.sectors, (uint64_t)f.sectors.size() * SECTOR_SIZE, written.data);
+            out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
+            if (!out.nKept)
+                m_lost.insert(&written);
+            out.strWhy = "its entry gives a size of " + Num(e.nSize) +
+                         " bytes, more than the whole file; kept as far as its chain goes";
+            m_nKept += out.nKept;
+            m_bNothingMoved = false;
+            return;
+        }
+        const Followed f = Follow(space, e.start, CeilDiv(e.nSize, bMini ? MINI_SECTOR_SIZE : SECTOR_SIZE), nOwner);
+        out.nKept = bMini ? MiniExtents(f.sectors, container.sectors, e.nSize, written.data)
+                          : FileExtents(f.sectors, e.nSize, written.data);
+        if (out.nKept == e.nSize) {
+            // A small stream is only as sure as the mini stream's own
+            // chain, which holds its bytes.
+            const bool bContainerGuessed = bMini && container.bGuessed;
+            out.fate = f.bGuessed || bContainerGuessed ? StreamFate::Guessed : StreamFate::Whole;
+            out.strWhy = bContainerGuessed && f.strWhy.empty() ? "the mini stream's chain was guessed" : f.strWhy;
+        } else {
+            out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
+            if (!out.nKept)
+                m_lost.insert(&written);
+            out.strWhy = f.strWhy.empty() ? "the file ends inside it" : f.strWhy;
+            if (bMini && container.sectors.size() * SECTOR_SIZE < root.nSize && f.strWhy.empty())
+                out.strWhy = "the mini stream is cut short";
+        }
+        if (out.fate == StreamFate::Whole)
+            m_nWhole++;
+        if (out.nKept == e.nSize)
+            m_nFull++;
+        m_nKept += out.nKept;
     }
 
     // The chains no entry holds, once: in-use sectors no FAT entry links
@@ -1200,6 +1292,7 @@ private:
     std::set<const CompoundNode*> m_lost;   // the streams of which nothing came back
     std::vector<size_t> m_childless;        // storages whose child link was cut, by node
     int m_nWhole = 0;
+    int m_nFull = 0;    // the streams of the directory back at their full size, whole or guessed
     uint64_t m_nKept = 0;
 };
 
@@ -1246,10 +1339,12 @@ CSalvage::CSalvage(CByteSource& source, const std::vector<const unsigned char*>&
             result.strWhyNot = map->WhyNot();
             continue;
         }
-        // The map with more streams whole, else more streams back, else
-        // more bytes: a run taken for one stream can outweigh several.
+        // The map with more streams back at their full size, else more of
+        // them whole (a wrong FAT can keep a few chains and cut the rest),
+        // else more streams back, else more bytes: a run taken for one
+        // stream can outweigh several.
         const auto score = [](const CMap& m) {
-            return std::make_tuple(m.WholeStreams(), m.StreamsBack(), m.KeptBytes());
+            return std::make_tuple(m.FullStreams(), m.WholeStreams(), m.StreamsBack(), m.KeptBytes());
         };
         if (!best || score(*map) > score(*best)) {
             best = std::move(map);

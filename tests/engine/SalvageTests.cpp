@@ -280,32 +280,18 @@ const std::vector<Damage>& Damages()
              std::fill_n(b.begin() + SectorPosition(nFirst), SECTOR_SIZE, 0);
              return true;
          }},
-        // The FAT's first sector gone: the chains it held are taken as runs,
-        // which gives back the document and table streams where they are.
+        // The FAT's first sector gone: the chains it held are guessed (runs
+        // for the big streams, the sectors they leave for the mini stream,
+        // the directory sectors found in that part of the file), which gives
+        // back the document and table streams.
         {"the first FAT sector zeroed",
          [](Bytes& b, const Located& at, std::set<std::string>& taken) {
-             const std::set<uint32_t> fat(at.fatSectors.begin(), at.fatSectors.end());
              for (const Located::DirEntry& e : at.entries) {
-                 if (e.nType != OBJ_STREAM)
-                     continue;
-                 std::vector<uint32_t> chain = at.Chain(e.start);
-                 bool bRun = e.size >= MINI_STREAM_CUTOFF;
-                 for (size_t i = 1; bRun && i < chain.size(); i++)
-                     for (uint32_t s = chain[i - 1] + 1; s < chain[i]; s++)
-                         bRun = bRun && fat.count(s);
-                 const bool bKept = e.name == "WordDocument" || e.name.substr(1) == "Table";
-                 if (bKept && !bRun)
-                     return false;
-                 if (!bKept)
+                 if (e.nType == OBJ_STREAM && e.name != "WordDocument" && e.name.substr(1) != "Table")
                      taken.insert(e.name);
-             }
-             for (const Located::DirEntry& e : at.entries)
                  if (e.nType == OBJ_STORAGE)
                      taken.insert(e.name + "/*");
-             // The directory's entries must be left to say where the
-             // streams start: its chain a run too.
-             if (!Located::IsRun(at.Chain(GetLE32(&b[OFS_FIRST_DIR_SECTOR]))))
-                 return false;
+             }
              std::fill_n(b.begin() + SectorPosition(at.fatSectors[0]), SECTOR_SIZE, 0);
              return true;
          }},
@@ -407,6 +393,7 @@ TEST(SalvageTest, OnlyADocumentBackWholeIsSaidToBe)
         {"a stream's entry of object type 0xFF", false},
         {"an entry of object type 0xFF with no name", false},
         {"a sibling far outside the directory", false},
+        {"the first FAT sector zeroed", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszDamage);
