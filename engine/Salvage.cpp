@@ -420,14 +420,17 @@ private:
     {
         unsigned char sector[SECTOR_SIZE];
         uint32_t nTaken = 0;
-        for (uint32_t s = last + 1; s < m_nSectors && m_entries.size() < EntriesLinkedTo(); s++) {
+        size_t nLinked = EntriesLinkedTo(0);
+        for (uint32_t s = last + 1; s < m_nSectors && m_entries.size() < nLinked; s++) {
             if (m_owner[s] != OWNER_NONE || m_fat[s] != LOST_ENTRY || BytesInFile(s) < SECTOR_SIZE)
                 continue;
             ReadSector(s, sector);
             if (!HoldsEntries(sector) || HasRootEntry(sector))
                 continue;
             TakeStructure(s);
+            const size_t nRead = m_entries.size();
             ReadEntries({s});
+            nLinked = std::max(nLinked, EntriesLinkedTo(nRead));
             nTaken++;
         }
         if (nTaken)
@@ -457,15 +460,15 @@ private:
         return nInUse > 0;
     }
 
-    // One more than the highest entry a usable entry links to: the entries
-    // the directory holds, as far as its links say. A file of n sectors
-    // holds no more than four times as many entries.
-    size_t EntriesLinkedTo() const
+    // One more than the highest entry a usable entry from the first on
+    // links to: the entries the directory holds, as far as their links
+    // say. A file of n sectors holds no more than four times as many.
+    size_t EntriesLinkedTo(size_t first) const
     {
         const uint64_t nLimit = (uint64_t)m_nSectors * DIR_ENTRIES_PER_SECTOR;
         size_t nLinked = 0;
-        for (const Entry& e : m_entries)
-            if (e.bUsable)
+        for (size_t id = first; id < m_entries.size(); id++)
+            if (const Entry& e = m_entries[id]; e.bUsable)
                 for (uint32_t id : {e.left, e.right, e.child})
                     if (id < nLimit)
                         nLinked = std::max<size_t>(nLinked, (size_t)id + 1);
