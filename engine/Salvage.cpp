@@ -282,6 +282,9 @@ private:
                 fatSectors.push_back(GetLE32(sector + 4 * i));
             difat = GetLE32(sector + 4 * DIFAT_ENTRIES_PER_SECTOR);
         }
+        // What the listed FAT covers, the file before a cut included.
+        const size_t nCovered =
+            FAT_ENTRIES_PER_SECTOR * (size_t)std::count_if(fatSectors.begin(), fatSectors.end(), IsSectorNumber);
         // The FAT never needs more sectors than cover the file.
         const size_t nUseful = (size_t)CeilDiv(m_nSectors, FAT_ENTRIES_PER_SECTOR);
         while (!fatSectors.empty() && (fatSectors.size() > nUseful || !IsSectorNumber(fatSectors.back())))
@@ -302,7 +305,7 @@ private:
             // A guessed header may list the start of a stream known by its
             // content (a document's information block reads much like a
             // FAT): that sector is the stream's.
-            if (nPresent < kFewestFatBytes || !IsFatSector(sector) ||
+            if (nPresent < kFewestFatBytes || !HoldsFatEntries(sector, nCovered) ||
                 KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
                 m_owner[s] = OWNER_NONE;
                 nLost++;
@@ -315,6 +318,26 @@ private:
         if (nLost)
             m_notes.push_back("FAT: " + Num(nLost) + " of its " + Num(fatSectors.size()) +
                               " sectors lost or not a FAT; their chains taken as runs");
+    }
+
+    // Whether a sector the header lists reads as a FAT sector: every entry
+    // a special value or a sector the FAT covers (a file cut short has
+    // chains that run past its end), and no sector the successor of two
+    // (chains never join). A FAT of a file saved many times, its chains in
+    // pieces, is one; a zeroed sector, text or a stream's data is not.
+    static bool HoldsFatEntries(const unsigned char* pSector, size_t nCovered)
+    {
+        std::vector<uint32_t> successors;
+        for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++) {
+            const uint32_t entry = GetLE32(pSector + 4 * e);
+            if (IsSpecialValue(entry))
+                continue;
+            if (entry >= nCovered)
+                return false;
+            successors.push_back(entry);
+        }
+        std::sort(successors.begin(), successors.end());
+        return std::adjacent_find(successors.begin(), successors.end()) == successors.end();
     }
 
     static bool HasRootEntry(const unsigned char* pSector)

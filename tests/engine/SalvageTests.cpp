@@ -52,6 +52,20 @@ std::vector<corpus::SoundFile> RealDocuments()
     return s_docs;
 }
 
+// The real documents and our writer's documents saved several times in
+// place (the streams of their latest save are the truth).
+std::vector<corpus::SoundFile> DocumentsToDamage()
+{
+    std::vector<corpus::SoundFile> docs = RealDocuments();
+    for (const corpus::SoundFile& saved : corpus::SavedDocumentFiles())
+        docs.push_back(saved);
+    corpus::CorpusOptions options;
+    options.bLarge = false;
+    for (const corpus::SoundFile& written : corpus::WriterVariants(options))
+        docs.push_back(written);
+    return docs;
+}
+
 struct Salvaged {
     bool bFound = false;
     SalvageResult result;
@@ -169,6 +183,10 @@ const Located::DirEntry* RootStream(const Located& at, const std::function<bool(
 struct Damage {
     const char* pszName;
     std::function<bool(Bytes&, const Located&, std::set<std::string>&)> apply;
+    // What comes back rests on what Word's own files hold (a document
+    // stream's information block, streams laid out in runs), which our
+    // writer's saved documents do not.
+    bool bWordsFilesOnly = false;
 };
 
 const std::vector<Damage>& Damages()
@@ -279,7 +297,8 @@ const std::vector<Damage>& Damages()
                      taken.insert(e.name + "/*");
              std::fill_n(b.begin() + SectorPosition(nFirst), SECTOR_SIZE, 0);
              return true;
-         }},
+         },
+         true},
         // The FAT's first sector gone: the chains it held are guessed (runs
         // for the big streams, the sectors they leave for the mini stream,
         // the directory sectors found in that part of the file), which gives
@@ -294,7 +313,8 @@ const std::vector<Damage>& Damages()
              }
              std::fill_n(b.begin() + SectorPosition(at.fatSectors[0]), SECTOR_SIZE, 0);
              return true;
-         }},
+         },
+         true},
     };
     return s_damages;
 }
@@ -340,7 +360,7 @@ void ExpectStreamsBack(const corpus::SoundFile& doc, const Salvaged& s, const st
 
 TEST(SalvageTest, ASoundDocumentComesBackStreamForStream)
 {
-    for (const corpus::SoundFile& doc : RealDocuments()) {
+    for (const corpus::SoundFile& doc : DocumentsToDamage()) {
         SCOPED_TRACE(doc.strName);
         const Salvaged s = Salvage(doc.Content());
         ExpectStreamsBack(doc, s, {});
@@ -356,9 +376,10 @@ TEST(SalvageTest, ASoundDocumentComesBackStreamForStream)
 
 TEST(SalvageTest, EachDamageGivesBackTheStreamsItLeaves)
 {
+    const std::vector<corpus::SoundFile> docs = DocumentsToDamage();
     for (const Damage& damage : Damages()) {
         int nApplied = 0;
-        for (const corpus::SoundFile& doc : RealDocuments()) {
+        for (const corpus::SoundFile& doc : damage.bWordsFilesOnly ? RealDocuments() : docs) {
             SCOPED_TRACE(std::string(damage.pszName) + ": " + doc.strName);
             Bytes bytes = doc.Content();
             std::set<std::string> taken;
