@@ -224,6 +224,7 @@ public:
         result.streams = m_streams;
         result.notes.insert(result.notes.end(), m_notes.begin(), m_notes.end());
         result.bEveryStreamWhole = m_bNothingMoved && m_nWhole == (int)m_streams.size();
+        result.bEveryEntryBack = !m_bRootMade && m_nDropped == 0 && m_nFull == (int)m_streams.size();
     }
 
     void Write(CFile& out) { WriteCompoundFile(m_source, m_tree, out); }
@@ -514,6 +515,7 @@ private:
                     if (std::any_of(p, (const unsigned char*)sector + nPresent, [](unsigned char b) { return b != 0; })) {
                         m_notes.push_back("entry " + Num(m_entries.size()) + " is cut short by the end of the file; dropped");
                         m_bNothingMoved = false;
+                        m_nDropped++;
                     }
                     m_entries.push_back(std::move(e));
                     continue;
@@ -571,6 +573,7 @@ private:
         m_notes.push_back("entry " + Num(id) + (e.name.empty() ? "" : " \"" + Utf8OfUnits(e.name) + "\"") + " " + why +
                           "; dropped");
         m_bNothingMoved = false;   // what it held is not known
+        m_nDropped++;
         return false;
     }
 
@@ -692,6 +695,7 @@ private:
             m_notes.push_back("entry " + Num(id) + " \"" + Utf8OfUnits(e.name) +
                               "\" has the name of another in the same storage; dropped");
             m_bNothingMoved = false;
+            m_nDropped++;
             return false;
         }
         m_nodes.push_back({id, {}, nDepth, {}});
@@ -1318,7 +1322,8 @@ private:
     std::set<const CompoundNode*> m_lost;   // the streams of which nothing came back
     std::vector<size_t> m_childless;        // storages whose child link was cut, by node
     int m_nWhole = 0;
-    int m_nFull = 0;    // the streams of the directory back at their full size, whole or guessed
+    int m_nFull = 0;
+    int m_nDropped = 0;   // entries in use that were dropped, their streams unknown    // the streams of the directory back at their full size, whole or guessed
     uint64_t m_nKept = 0;
 };
 

@@ -399,22 +399,26 @@ TEST(SalvageTest, EachDamageGivesBackTheStreamsItLeaves)
 
 // A damage that leaves every stream where it was, on its own chain, gives
 // back a file the tool may call repaired; one that took a stream or moved
-// an entry does not.
+// an entry does not. Every entry of the directory is back, each stream at
+// its full size, unless an entry was dropped or a stream cut, lost or
+// found anew: then the save the directory is did not come back whole.
 TEST(SalvageTest, OnlyADocumentBackWholeIsSaidToBe)
 {
     const corpus::SoundFile doc = corpus::LoadFixture(SALVADOC_FIXTURES_DIR, "report.doc");
     struct Case {
         const char* pszDamage;
         bool bWhole;
+        bool bEveryEntryBack;
     } cases[] = {
-        {"junk after the last sector", true},
-        {"a big stream's chain loops to its start", true},
-        {"a big stream's chain loops on its first sector", false},
-        {"the mini FAT zeroed", false},
-        {"a stream's entry of object type 0xFF", false},
-        {"an entry of object type 0xFF with no name", false},
-        {"a sibling far outside the directory", false},
-        {"the first FAT sector zeroed", false},
+        {"junk after the last sector", true, true},
+        {"a big stream's chain loops to its start", true, true},
+        {"a big stream's chain loops on its first sector", false, true},
+        {"the mini FAT zeroed", false, true},
+        {"a stream's entry of object type 0xFF", false, true},
+        {"an entry of object type 0xFF with no name", false, false},
+        {"a sibling far outside the directory", false, true},
+        {"the first FAT sector zeroed", false, true},
+        {"the first directory sector zeroed", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszDamage);
@@ -429,6 +433,7 @@ TEST(SalvageTest, OnlyADocumentBackWholeIsSaidToBe)
         const Salvaged s = Salvage(bytes);
         ASSERT_TRUE(s.bFound);
         EXPECT_EQ(s.result.bEveryStreamWhole, c.bWhole);
+        EXPECT_EQ(s.result.bEveryEntryBack, c.bEveryEntryBack);
     }
 }
 
