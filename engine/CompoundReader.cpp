@@ -752,3 +752,9 @@ CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHea
     }
     return verdict;
 }
+
+CompoundVerdict CheckCompoundFile(CFile& file)
+{
+    CFileByteSource source(file);
+    return CheckCompoundFile(source);
+}

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class CFile;
+
 struct CompoundStream {
     std::string strPath;   // storage names and the stream name joined by "/", as UTF-8
     uint64_t nSize = 0;
@@ -67,3 +69,5 @@ struct CompoundLayout {
 // that opens also says where it keeps what.
 CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader = nullptr,
                                   CompoundLayout* pLayout = nullptr);
+// The same of an open file (its reads move the file's position).
+CompoundVerdict CheckCompoundFile(CFile& file);

@@ -1,0 +1,122 @@
+#include "DocumentRecovery.h"
+
+#include "ByteSource.h"
+#include "Files.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The first 512 bytes; those past the end of a shorter file read as zero.
+void ReadHeader(CFile& file, unsigned char* pHeader)
+{
+    memset(pHeader, 0, cfb::HEADER_SIZE);
+    CFileByteSource source(file);
+    source.ReadAt(0, pHeader, cfb::HEADER_SIZE);
+}
+
+// A verdict the machine's memory could not give is none.
+void ThrowWhenOutOfMemory(const CompoundVerdict& verdict)
+{
+    if (verdict.bOutOfMemory)
+        throw std::bad_alloc();
+}
+
+// The header rebuilt on the copy, and what the reader then says of it.
+void RebuildCopy(CFile& copy, DocumentRecovery& r)
+{
+    ReadHeader(copy, r.before);
+    RebuildResult rebuilt = RepairByStructure(copy);
+    r.rebuilt = rebuilt.outcome;
+    r.explanation = std::move(rebuilt.explanation);
+    r.strWhyNot = std::move(rebuilt.strWhyNot);
+    ReadHeader(copy, r.after);
+    r.verdict = CheckCompoundFile(copy);
+}
+
+// The input's streams written as a new file over the copy, when the
+// salvage finds a map; else the copy stays as the rebuild left it.
+void SalvageIntoCopy(CFile& copy, CByteSource& input, DocumentRecovery& r)
+{
+    // The input's own header and the one the rebuild wrote: the salvage
+    // keeps the map that gives back more.
+    std::vector<const unsigned char*> headers = {r.before};
+    if (memcmp(r.before, r.after, cfb::HEADER_SIZE) != 0)
+        headers.push_back(r.after);
+    cfb::CSalvage salvage(input, headers);
+    r.bSalvageTried = true;
+    r.salvage = salvage.Result();
+    if (!salvage.Found())
+        return;
+    // The new file may be shorter than the damaged one: nothing of that
+    // may stay behind it.
+    copy.SetLength(0);
+    salvage.Write(copy);
+    r.salvage = salvage.Result();
+    r.bSalvaged = true;
+    r.verdict = CheckCompoundFile(copy);
+}
+
+}  // namespace
+
+void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& r)
+{
+    r = DocumentRecovery();
+    try {
+        RebuildCopy(copy, r);
+    } catch (const CFileException& e) {
+        r.failedStep = RecoveryStep::Rebuild;
+        r.lOsError = e.m_lOsError;
+        return;
+    }
+    ThrowWhenOutOfMemory(r.verdict);
+    // Saves that nothing tells apart: whichever were written could pass an
+    // earlier one off as the document.
+    if (r.rebuilt == RebuildOutcome::SavesUndecided) {
+        r.outcome = RecoveryVerdict::NothingWritten;
+        return;
+    }
+    if (!r.verdict.bOpens) {
+        try {
+            SalvageIntoCopy(copy, input, r);
+        } catch (const CFileException& e) {
+            r.failedStep = RecoveryStep::Salvage;
+            r.lOsError = e.m_lOsError;
+            return;
+        }
+        ThrowWhenOutOfMemory(r.verdict);
+    }
+    r.outcome = JudgeRecovery(r);
+}
+
+RecoveryVerdict JudgeRecovery(const DocumentRecovery& r)
+{
+    if (!r.verdict.bOpens)
+        return RecoveryVerdict::DoesNotOpen;
+    if (r.bSalvaged)
+        return r.salvage.bEveryStreamWhole && SalvageStandsForTheDocument(r) ? RecoveryVerdict::Repaired
+                                                                              : RecoveryVerdict::Salvaged;
+    // An earlier save, or one that may be, opens whole but may not be the
+    // document: never Repaired.
+    if (StandsForTheDocument(r.rebuilt))
+        return RecoveryVerdict::Repaired;
+    return r.rebuilt == RebuildOutcome::EarlierSave ? RecoveryVerdict::EarlierSave : RecoveryVerdict::Unconfirmed;
+}
+
+// Made with the rebuilt header, the map is of the save the rebuild found.
+// Made with the input's own header, it is of the latest save only where
+// the rebuild found no save to weigh it against, or found the one the
+// header locates (the same directory and FAT): a damaged header may locate
+// an earlier save's structure, whole beside the latest one's broken
+// streams.
+bool SalvageStandsForTheDocument(const DocumentRecovery& r)
+{
+    if (r.salvage.nHeader == 1)
+        return StandsForTheDocument(r.rebuilt);
+    if (r.rebuilt == RebuildOutcome::NoStructure)
+        return true;
+    return memcmp(r.before + cfb::OFS_FIRST_DIR_SECTOR, r.after + cfb::OFS_FIRST_DIR_SECTOR, 4) == 0 &&
+           memcmp(r.before + cfb::OFS_DIFAT, r.after + cfb::OFS_DIFAT, cfb::HEADER_SIZE - cfb::OFS_DIFAT) == 0 &&
+           StandsForTheDocument(r.rebuilt);
+}
