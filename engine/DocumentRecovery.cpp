@@ -58,6 +58,37 @@ void SalvageIntoCopy(CFile& copy, CByteSource& input, DocumentRecovery& r)
     r.verdict = CheckCompoundFile(copy);
 }
 
+// Whether a salvage holds its directory's save whole: every entry back
+// and every stream whole on its own chain, nothing guessed (an entry's
+// type byte or a link may have been mended).
+bool HoldsTheSaveWhole(const cfb::SalvageResult& result)
+{
+    if (!result.bEveryEntryBack)
+        return false;
+    for (const cfb::SalvagedStream& stream : result.streams)
+        if (stream.fate != cfb::StreamFate::Whole)
+            return false;
+    return true;
+}
+
+// Where the rebuild brought back an earlier save, the save the input's own
+// header names (the later one) salvaged in its place, when the salvage
+// holds it whole: the latest changes kept, and no guess standing in for
+// them. Else the earlier save stays.
+void SalvageLatestSave(CFile& copy, CByteSource& input, DocumentRecovery& r)
+{
+    cfb::CSalvage salvage(input, {r.before});
+    if (!salvage.Found() || !HoldsTheSaveWhole(salvage.Result()))
+        return;
+    copy.SetLength(0);
+    salvage.Write(copy);
+    r.salvage = salvage.Result();
+    r.salvage.notes.insert(r.salvage.notes.begin(),
+                           "the save the header names came back whole in content, in place of the earlier one");
+    r.bSalvageTried = r.bSalvaged = r.bLatestSalvaged = true;
+    r.verdict = CheckCompoundFile(copy);
+}
+
 }  // namespace
 
 void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& r)
@@ -77,9 +108,12 @@ void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& r)
         r.outcome = RecoveryVerdict::NothingWritten;
         return;
     }
-    if (!r.verdict.bOpens) {
+    if (!r.verdict.bOpens || r.rebuilt == RebuildOutcome::EarlierSave) {
         try {
-            SalvageIntoCopy(copy, input, r);
+            if (r.verdict.bOpens)
+                SalvageLatestSave(copy, input, r);
+            else
+                SalvageIntoCopy(copy, input, r);
         } catch (const CFileException& e) {
             r.failedStep = RecoveryStep::Salvage;
             r.lOsError = e.m_lOsError;
@@ -112,6 +146,8 @@ RecoveryVerdict JudgeRecovery(const DocumentRecovery& r)
 // streams.
 bool SalvageStandsForTheDocument(const DocumentRecovery& r)
 {
+    if (r.bLatestSalvaged)
+        return true;   // the save the header names, later than the one the rebuild found
     if (r.salvage.nHeader == 1)
         return StandsForTheDocument(r.rebuilt);
     if (r.rebuilt == RebuildOutcome::NoStructure)

@@ -40,8 +40,13 @@ struct DocumentRecovery {
     std::vector<std::string> explanation;          // what the rebuild found, one line each
     std::string strWhyNot;                         // the rebuild's (RebuildResult::strWhyNot)
     CompoundVerdict verdict;                       // on the copy as it is left
-    bool bSalvageTried = false;   // the copy did not open after the rebuild
+    bool bSalvageTried = false;   // the copy did not open after the rebuild (or the salvage of the
+                                  // latest save was written)
     bool bSalvaged = false;       // ... and the salvage wrote it anew
+    // The rebuild brought back an earlier save, and the salvage of the save
+    // the input's own header names held that save whole: it was written in
+    // the earlier one's place.
+    bool bLatestSalvaged = false;
     cfb::SalvageResult salvage;   // when tried: what the new file holds, or why there is none
     RecoveryVerdict outcome = RecoveryVerdict::DoesNotOpen;
     // A read or write of the copy or of the input that failed, and the
@@ -53,7 +58,9 @@ struct DocumentRecovery {
 // Repairs copy, open for reading and writing and holding the input's
 // bytes as they are: the header rebuilt, then, where the copy still does
 // not open, the salvage from input (the input's own header and the rebuilt
-// one both tried), written over the copy from its start. input is only
+// one both tried), written over the copy from its start; where the rebuild
+// brought back an earlier save, the save the input's own header names,
+// salvaged, in its place when the salvage holds it whole. input is only
 // read. A failed read or write ends the work (failedStep). Raises
 // std::bad_alloc when the machine lacks the memory the file calls for.
 void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& recovery);
