@@ -153,6 +153,53 @@ public:
             layout.roles[s] = SectorRole::Free;
     }
 
+    // Names are compared as readers compare them: letters in either case
+    // are the same (writers differ: "WordDocument", "WORDDOCUMENT").
+    static bool SameNameIgnoringCase(const std::string& a, const std::string& b)
+    {
+        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; };
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [&](char x, char y) { return fold(x) == fold(y); });
+    }
+
+    // The bytes of the stream at strPath, after Read has passed the file:
+    // its chain is then known to be long enough, inside the file and its
+    // own. False when the file has no such stream.
+    bool ReadStream(const std::string& strPath, std::vector<unsigned char>& bytes)
+    {
+        bytes.clear();
+        for (const StreamFound& found : m_streams) {
+            if (!SameNameIgnoringCase(found.stream.strPath, strPath))
+                continue;
+            const uint64_t nSize = found.stream.nSize;
+            bytes.resize((size_t)nSize);
+            if (nSize == 0)
+                return true;
+            unsigned char sector[SECTOR_SIZE];
+            if (!found.stream.bMini) {
+                uint64_t at = 0;
+                for (uint32_t s = found.start; at < nSize; s = m_fat[s], at += SECTOR_SIZE) {
+                    ReadFileSector(s, sector);
+                    memcpy(bytes.data() + at, sector, (size_t)std::min<uint64_t>(SECTOR_SIZE, nSize - at));
+                }
+                return true;
+            }
+            // Small streams lie in the mini stream, itself on the root's chain.
+            std::vector<uint32_t> miniStream;
+            for (uint32_t s = m_rootStart; miniStream.size() < CeilDiv(m_rootSize, SECTOR_SIZE); s = m_fat[s])
+                miniStream.push_back(s);
+            const uint32_t nPerSector = SECTOR_SIZE / MINI_SECTOR_SIZE;
+            uint64_t at = 0;
+            for (uint32_t m = found.start; at < nSize; m = m_miniFat[m], at += MINI_SECTOR_SIZE) {
+                ReadFileSector(miniStream[m / nPerSector], sector);
+                memcpy(bytes.data() + at, sector + (m % nPerSector) * MINI_SECTOR_SIZE,
+                       (size_t)std::min<uint64_t>(MINI_SECTOR_SIZE, nSize - at));
+            }
+            return true;
+        }
+        return false;
+    }
+
 private:
     struct StreamFound {
         CompoundStream stream;
@@ -731,6 +778,29 @@ private:
 };
 
 }  // namespace
+
+CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
+                                    std::vector<std::vector<unsigned char>>& bytes)
+{
+    CompoundVerdict verdict;
+    bytes.assign(paths.size(), {});
+    try {
+        CCompoundReader reader(source, nullptr);
+        reader.Read(verdict);
+        verdict.bOpens = true;
+        for (size_t i = 0; i < paths.size(); i++)
+            reader.ReadStream(paths[i], bytes[i]);
+    } catch (const CReaderProblem& problem) {
+        verdict.strProblem = problem.strText;
+        verdict.streams.clear();
+    } catch (const std::bad_alloc&) {
+        verdict.strProblem = "the file's structure is too large to hold in memory";
+        verdict.bOutOfMemory = true;
+        verdict.streams.clear();
+        bytes.assign(paths.size(), {});
+    }
+    return verdict;
+}
 
 CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
 {
