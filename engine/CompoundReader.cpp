@@ -177,10 +177,19 @@ public:
                 return true;
             unsigned char sector[SECTOR_SIZE];
             if (!found.stream.bMini) {
+                // A run of sectors one after the other is read at once:
+                // writers lay most streams out so.
                 uint64_t at = 0;
-                for (uint32_t s = found.start; at < nSize; s = m_fat[s], at += SECTOR_SIZE) {
-                    ReadFileSector(s, sector);
-                    memcpy(bytes.data() + at, sector, (size_t)std::min<uint64_t>(SECTOR_SIZE, nSize - at));
+                for (uint32_t s = found.start; at < nSize;) {
+                    uint32_t nRun = 1;
+                    while (at + (uint64_t)nRun * SECTOR_SIZE < nSize && m_fat[s + nRun - 1] == s + nRun)
+                        nRun++;
+                    const size_t nWant = (size_t)std::min<uint64_t>((uint64_t)nRun * SECTOR_SIZE, nSize - at);
+                    const size_t nGot = m_source.ReadAt(SectorPosition(s), bytes.data() + at, nWant);
+                    // What lies past the end of a short last sector reads as zeros.
+                    memset(bytes.data() + at + nGot, 0, nWant - nGot);
+                    at += (uint64_t)nRun * SECTOR_SIZE;
+                    s = m_fat[s + nRun - 1];
                 }
                 return true;
             }
