@@ -56,7 +56,7 @@ void CRepairCommand::FindAndWriteText(const CString& strSource, CRepairOutcome& 
         CFile source;
         CInputRefusal refusal;
         if (!OpenInputFile(strSource, source, refusal)) {
-            outcome.m_strTextReason = "cannot open it again for its text";
+            outcome.m_strTextReason = "cannot open it for its text";
             return;
         }
         GetOpenFileId(source, sourceId);

@@ -788,37 +788,18 @@ private:
 
 }  // namespace
 
-CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
-                                    std::vector<std::vector<unsigned char>>& bytes)
-{
-    CompoundVerdict verdict;
-    bytes.assign(paths.size(), {});
-    try {
-        CCompoundReader reader(source, nullptr);
-        reader.Read(verdict);
-        verdict.bOpens = true;
-        for (size_t i = 0; i < paths.size(); i++)
-            reader.ReadStream(paths[i], bytes[i]);
-    } catch (const CReaderProblem& problem) {
-        verdict.strProblem = problem.strText;
-        verdict.streams.clear();
-    } catch (const std::bad_alloc&) {
-        verdict.strProblem = "the file's structure is too large to hold in memory";
-        verdict.bOutOfMemory = true;
-        verdict.streams.clear();
-        bytes.assign(paths.size(), {});
-    }
-    return verdict;
-}
+namespace {
 
-CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
+// Runs the reader over source and then read(reader): the verdict, with the
+// reader's refusal or the machine's lack of memory in words.
+template <class ReadMore>
+CompoundVerdict RunReader(CByteSource& source, const unsigned char* pHeader, ReadMore read)
 {
     CompoundVerdict verdict;
     try {
         CCompoundReader reader(source, pHeader);
         reader.Read(verdict);
-        if (pLayout)
-            reader.DescribeLayout(*pLayout);
+        read(reader);
         verdict.bOpens = true;
     } catch (const CReaderProblem& problem) {
         verdict.strProblem = problem.strText;
@@ -830,4 +811,27 @@ CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHea
         verdict.streams.clear();
     }
     return verdict;
+}
+
+}  // namespace
+
+CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
+                                    std::vector<std::vector<unsigned char>>& bytes)
+{
+    bytes.assign(paths.size(), {});
+    const CompoundVerdict verdict = RunReader(source, nullptr, [&](CCompoundReader& reader) {
+        for (size_t i = 0; i < paths.size(); i++)
+            reader.ReadStream(paths[i], bytes[i]);
+    });
+    if (!verdict.bOpens)
+        bytes.assign(paths.size(), {});
+    return verdict;
+}
+
+CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
+{
+    return RunReader(source, pHeader, [&](CCompoundReader& reader) {
+        if (pLayout)
+            reader.DescribeLayout(*pLayout);
+    });
 }

@@ -1,6 +1,6 @@
 #include "PlainTextWriter.h"
 
-#include <iterator>
+#include "EntryNames.h"
 
 namespace {
 
@@ -130,25 +130,6 @@ void CPlainTextWriter::Finish()
 
 void CPlainTextWriter::Emit(char32_t c)
 {
-    EmitUtf8(c);
+    cfb::AppendUtf8(m_strText, c);
     m_nCharacters++;
-}
-
-void CPlainTextWriter::EmitUtf8(char32_t c)
-{
-    if (c < 0x80) {
-        m_strText += (char)c;
-    } else if (c < 0x800) {
-        m_strText += (char)(0xC0 | (c >> 6));
-        m_strText += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        m_strText += (char)(0xE0 | (c >> 12));
-        m_strText += (char)(0x80 | ((c >> 6) & 0x3F));
-        m_strText += (char)(0x80 | (c & 0x3F));
-    } else {
-        m_strText += (char)(0xF0 | (c >> 18));
-        m_strText += (char)(0x80 | ((c >> 12) & 0x3F));
-        m_strText += (char)(0x80 | ((c >> 6) & 0x3F));
-        m_strText += (char)(0x80 | (c & 0x3F));
-    }
 }

@@ -20,7 +20,6 @@ public:
 
 private:
     void Emit(char32_t c);
-    void EmitUtf8(char32_t c);
     // Whether the characters given now show: not inside any field's code.
     bool Showing() const { return m_nInCode == 0; }
 
