@@ -39,13 +39,17 @@ bool FindDocumentText(CByteSource* pOutput, CByteSource& input, CWordText& text)
 {
     std::string strWhyNotOutput;
     if (pOutput) {
-        if (TextOfCompoundFile(*pOutput, text))
+        // A document stream cut before its text gives none: the input's
+        // sectors may still hold more of it.
+        if (TextOfCompoundFile(*pOutput, text) && (text.nCharacters > 0 || !text.bPartial))
             return true;
-        strWhyNotOutput = text.strWhyNot;
+        strWhyNotOutput = text.nCharacters == 0 && text.bPartial ? "the document's text lies past what is left of it"
+                                                                 : text.strWhyNot;
     }
-    if (TextFromSectors(input, cfb::FindSignature(input), text))
+    if (TextFromSectors(input, cfb::FindSignature(input), text) && text.nCharacters > 0)
         return true;
-    if (!strWhyNotOutput.empty())
-        text.strWhyNot = strWhyNotOutput + "; " + text.strWhyNot;
+    text = CWordText();
+    text.strWhyNot = strWhyNotOutput.empty() ? "no sector starts a Word document stream that gives a text"
+                                             : strWhyNotOutput + "; nor do the file's sectors give one";
     return false;
 }
