@@ -192,6 +192,8 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         else
             outcome.m_strReason = "not enough memory to describe the repair";
     }
+    if (m_options.m_bText && m_options.m_mode != RepairMode::Check)
+        WriteDocumentText(strSource, outcome);
 }
 
 void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& outcome)

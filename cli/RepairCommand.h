@@ -43,6 +43,7 @@ struct CRepairOptions {
     BOOL m_bForce = FALSE;      // replace an existing output file
     BOOL m_bExplain = FALSE;    // collect what was found and the changed header fields
     BOOL m_bJson = FALSE;       // report each file as one JSON object
+    BOOL m_bText = FALSE;       // also write the document's text beside the output
 };
 
 struct CRepairOutcome {
@@ -56,6 +57,12 @@ struct CRepairOutcome {
     // The streams of the output (with --check, of the file), and what
     // became of each: whole, unless the salvage wrote the output.
     std::vector<cfb::SalvagedStream> m_streams;
+    // With --text: where the text went (empty when none was written), its
+    // characters and where it came from; or why there is none.
+    CString m_strTextPath;
+    size_t m_nTextCharacters = 0;
+    CString m_strTextFrom;
+    CString m_strTextReason;
 };
 
 class CRepairCommand {
@@ -78,6 +85,8 @@ public:
 
     // The path the repaired copy of strSource is saved under.
     CString OutputPathFor(const CString& strSource) const;
+    // The path its text is saved under with --text: the output's, with ".txt".
+    CString TextPathFor(const CString& strSource) const;
 
 private:
     // RepairFile's work; raises std::bad_alloc when memory fails.
@@ -91,6 +100,11 @@ private:
                      CRepairOutcome& outcome);
     void SayWhatWasWritten(const DocumentRecovery& repaired, CRepairOutcome& outcome) const;
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
+
+    // --text (DocumentTextOutput.cpp): the text of the output, else of the
+    // input's sectors, written beside the output, also when none was made.
+    void WriteDocumentText(const CString& strSource, CRepairOutcome& outcome);
+    void FindAndWriteText(const CString& strSource, CRepairOutcome& outcome);
 
     // Why strOut may not be written for the source whose identity is
     // sourceId; empty when it may.

@@ -71,3 +71,11 @@ CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHea
                                   CompoundLayout* pLayout = nullptr);
 // The same of an open file (its reads move the file's position).
 CompoundVerdict CheckCompoundFile(CFile& file);
+
+// Reads the streams at paths (as CompoundStream::strPath gives them, the
+// letters in either case) out of a file that opens: bytes[i] holds the
+// stream at paths[i], empty when the file has none. Nothing is read from a
+// file that does not open (the verdict says why). Holds each stream whole
+// in memory.
+CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
+                                    std::vector<std::vector<unsigned char>>& bytes);

@@ -25,6 +25,13 @@ const uint16_t FIB_CSW_WORD97 = 0x000E;
 const int FIB_OFS_CSLW = 0x3E;
 const uint16_t FIB_CSLW_WORD97 = 0x0016;
 const int FIB_OFS_CBMAC = 0x40;
+const int FIB_OFS_FCMIN = 0x18;
+const int FIB_OFS_FCMAC = 0x1C;
+// The character counts: Word 97's follow cbMac and two reserved fields,
+// one reserved field (the macro text's) lies among them; Word 6/95's main
+// text count stands after its four spare offsets.
+const int kCcpOffsets97[FibFacts::kStories] = {0x4C, 0x50, 0x54, 0x5C, 0x60, 0x64, 0x68};
+const int FIB6_OFS_CCP_TEXT = 0x34;
 const int FIB_OFS_CB_FCLCB = 0x98;
 const int FIB_OFS_FCLCB = 0x9A;
 const int FCLCB_INDEX_CLX = 33;
@@ -129,8 +136,13 @@ bool ReadFib(const unsigned char* p, size_t n, FibFacts& facts)
     const uint16_t wIdent = GetLE16(p + FIB_OFS_WIDENT);
     const uint16_t nFib = GetLE16(p + FIB_OFS_NFIB);
     facts = FibFacts();
-    if (wIdent == WIDENT_WORD6 && nFib >= NFIB_WORD6_LOWEST && nFib <= NFIB_WORD6_HIGHEST)
+    facts.fcMin = GetLE32(p + FIB_OFS_FCMIN);
+    facts.fcMac = GetLE32(p + FIB_OFS_FCMAC);
+    if (wIdent == WIDENT_WORD6 && nFib >= NFIB_WORD6_LOWEST && nFib <= NFIB_WORD6_HIGHEST) {
+        if (n >= (size_t)FIB6_OFS_CCP_TEXT + 4)
+            facts.ccp[0] = GetLE32(p + FIB6_OFS_CCP_TEXT);
         return true;
+    }
     if (wIdent != WIDENT_WORD97 || nFib < NFIB_WORD97_LOWEST || n < (size_t)FIB_OFS_FCLCB)
         return false;
     if (GetLE16(p + FIB_OFS_CSW) != FIB_CSW_WORD97 || GetLE16(p + FIB_OFS_CSLW) != FIB_CSLW_WORD97)
@@ -138,6 +150,8 @@ bool ReadFib(const unsigned char* p, size_t n, FibFacts& facts)
     facts.bWord97 = true;
     facts.bTable1 = (GetLE16(p + FIB_OFS_FLAGS) & FIB_FLAG_WHICH_TABLE) != 0;
     facts.nStreamEnd = GetLE32(p + FIB_OFS_CBMAC);
+    for (int i = 0; i < FibFacts::kStories; i++)
+        facts.ccp[i] = GetLE32(p + kCcpOffsets97[i]);
     const int nPairs = std::min<int>(GetLE16(p + FIB_OFS_CB_FCLCB), FCLCB_COUNT_WORD97);
     for (int i = 0; i < nPairs && (size_t)FIB_OFS_FCLCB + 8 * i + 8 <= n; i++) {
         const uint32_t fc = GetLE32(p + FIB_OFS_FCLCB + 8 * i);

@@ -36,6 +36,15 @@ struct FibFacts {
     uint64_t nTableEnd = 0;      // the end of the furthest part it places in the table stream
     uint32_t fcClx = 0;          // where the piece table lies in the table stream
     uint32_t lcbClx = 0;
+    // Where the text lies in the document stream when it is in one run
+    // (fcMin to fcMac), and the characters of each part of the document,
+    // in the order the piece table holds them: the main text, footnotes,
+    // headers, comments, endnotes, text boxes, header text boxes. Word
+    // 6/95's block gives the range and the main text's count only.
+    uint32_t fcMin = 0;
+    uint32_t fcMac = 0;
+    static const int kStories = 7;
+    uint32_t ccp[kStories] = {};
 };
 
 // Reads the block at the start of a document stream (n bytes of it).
