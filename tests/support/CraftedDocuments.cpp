@@ -2,6 +2,8 @@
 
 #include "CompoundFile.h"
 
+#include <algorithm>
+
 using cfb::GetLE32;
 using cfb::SetLE16;
 using cfb::SetLE32;
@@ -103,10 +105,10 @@ size_t PieceDescriptorAt(const Document& d, size_t i)
 
 Bytes MakeWord6(const std::string& text)
 {
-    Bytes doc(TEXT_START, 0);
+    Bytes doc(TEXT_START + text.size(), 0);
     SetLE16(&doc[0], WIDENT_WORD6);
     SetLE16(&doc[FIB_OFS_NFIB], NFIB_WORD6);
-    doc.insert(doc.end(), text.begin(), text.end());
+    std::copy(text.begin(), text.end(), doc.begin() + TEXT_START);
     SetLE32(&doc[FIB_OFS_FCMIN], TEXT_START);
     SetLE32(&doc[FIB_OFS_FCMAC], (uint32_t)doc.size());
     SetLE32(&doc[FIB6_OFS_CCP_TEXT], (uint32_t)text.size());
