@@ -1,5 +1,6 @@
 #include "PlainTextWriter.h"
 
+#include "CodePage1252.h"
 #include "EntryNames.h"
 
 namespace {
@@ -22,6 +23,7 @@ const char16_t CH_FIELD_END = 0x15;
 const char16_t CH_NONBREAKING_HYPHEN = 0x1E;
 const char16_t CH_OPTIONAL_HYPHEN = 0x1F;
 const char16_t FIRST_PRINTABLE = 0x20;
+const char16_t ASCII_END = 0x80;
 
 const char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 const char16_t HIGH_SURROGATE_FIRST = 0xD800;
@@ -55,6 +57,13 @@ const CSpecialCharacter kSpecialCharacters[] = {
 
 void CPlainTextWriter::Put(char16_t c)
 {
+    // Most of a document: a printable ASCII character, written as it is.
+    if (c >= FIRST_PRINTABLE && c < ASCII_END && !m_highSurrogate && Showing()) {
+        m_strText.push_back((char)c);
+        m_nCharacters++;
+        m_bAfterCell = false;
+        return;
+    }
     if (m_highSurrogate) {
         const char16_t high = m_highSurrogate;
         m_highSurrogate = 0;
@@ -118,6 +127,25 @@ void CPlainTextWriter::Put(char16_t c)
                 Emit(special.replacement);
             return;
         }
+}
+
+void CPlainTextWriter::Put1252(const unsigned char* p, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        size_t nRun = 0;
+        if (!m_highSurrogate && Showing())
+            while (i + nRun < n && p[i + nRun] >= FIRST_PRINTABLE && p[i + nRun] < ASCII_END)
+                nRun++;
+        if (nRun) {
+            m_strText.append(reinterpret_cast<const char*>(p + i), nRun);
+            m_nCharacters += nRun;
+            m_bAfterCell = false;
+            i += nRun;
+        } else {
+            Put(UnicodeOf1252(p[i++]));
+        }
+    }
 }
 
 void CPlainTextWriter::Finish()

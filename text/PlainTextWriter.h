@@ -5,16 +5,22 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPlainTextWriter {
 public:
     // One UTF-16 code unit of the document.
     void Put(char16_t c);
+    // n characters of an 8-bit piece (code page 1252), as Put would take
+    // them one by one; runs of printable ASCII are copied as they are.
+    void Put1252(const unsigned char* p, size_t n);
     // Closes a surrogate pair left open; call once after the last Put.
     void Finish();
 
     const std::string& Text() const { return m_strText; }
+    // The text, handed over (a document's text can be as large as it is).
+    std::string TakeText() { return std::move(m_strText); }
     // The characters (code points) written.
     size_t Characters() const { return m_nCharacters; }
 

@@ -1,6 +1,5 @@
 #include "WordText.h"
 
-#include "CodePage1252.h"
 #include "CompoundFile.h"
 #include "PieceTable.h"
 #include "PlainTextWriter.h"
@@ -66,8 +65,7 @@ bool PutPieces(const unsigned char* pDoc, size_t nDoc, const std::vector<CTextPi
             return false;
         const unsigned char* p = pDoc + nFirst;
         if (piece.bCompressed)
-            for (uint64_t i = 0; i < nCount; i++)
-                writer.Put(UnicodeOf1252(p[i]));
+            writer.Put1252(p, (size_t)nCount);
         else
             for (uint64_t i = 0; i < nCount; i++)
                 writer.Put((char16_t)cfb::GetLE16(p + UTF16_UNIT * i));
@@ -96,7 +94,7 @@ bool TextFromPieceTable(const unsigned char* pDoc, size_t nDoc, const unsigned c
         }
     }
     writer.Finish();
-    text.strText = writer.Text();
+    text.strText = writer.TakeText();
     text.nCharacters = writer.Characters();
     text.bPartial = bPartial;
     text.origin = TextOrigin::PieceTable;
@@ -147,10 +145,13 @@ bool TextFromRange(const unsigned char* pDoc, size_t nDoc, const cfb::FibFacts& 
     if (nMain > 0 && nMain <= nCount)
         nCount = (size_t)nMain;
     CPlainTextWriter writer;
-    for (size_t i = 0; i < nCount; i++)
-        writer.Put(bUtf16 ? (char16_t)cfb::GetLE16(p + UTF16_UNIT * i) : UnicodeOf1252(p[i]));
+    if (bUtf16)
+        for (size_t i = 0; i < nCount; i++)
+            writer.Put((char16_t)cfb::GetLE16(p + UTF16_UNIT * i));
+    else
+        writer.Put1252(p, nCount);
     writer.Finish();
-    text.strText = writer.Text();
+    text.strText = writer.TakeText();
     text.nCharacters = writer.Characters();
     text.bPartial = facts.fcMac > nDoc;
     text.origin = TextOrigin::TextRange;
