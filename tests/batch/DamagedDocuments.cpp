@@ -4,7 +4,6 @@
 #include "CompoundFile.h"
 #include "SavedDocuments.h"
 
-#include <stdexcept>
 
 namespace {
 
@@ -119,12 +118,4 @@ const std::vector<RecoveryCase>& RecoveryCases()
 {
     static const std::vector<RecoveryCase> s_cases = MakeCases();
     return s_cases;
-}
-
-const RecoveryCase& FindRecoveryCase(const std::string& label)
-{
-    for (const RecoveryCase& c : RecoveryCases())
-        if (c.label == label)
-            return c;
-    throw std::out_of_range("no recovery case " + label);
 }

@@ -39,4 +39,3 @@ struct RecoveryCase {
 // header; an earlier save brought back where the latest is lost; saves
 // that nothing tells apart (the tool writes nothing); a text file.
 const std::vector<RecoveryCase>& RecoveryCases();
-const RecoveryCase& FindRecoveryCase(const std::string& label);
