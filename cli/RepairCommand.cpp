@@ -1,7 +1,6 @@
 #include "RepairCommand.h"
 
 #include "ByteSource.h"
-#include "ClassicRepair.h"
 #include "CompoundReader.h"
 #include "DocumentRecovery.h"
 #include "FileOps.h"
@@ -10,7 +9,6 @@
 #include "OutputName.h"
 #include "PrivateTempFolder.h"
 
-#include <cstring>
 #include <new>
 
 // "_repaired" reads well in a folder listing next to the damaged original
@@ -18,34 +16,6 @@
 const char* const DEFAULT_SUFFIX = "_repaired";
 
 namespace {
-
-// The first 512 bytes; those past the end of a shorter file read as zero.
-void ReadHeader(CFile& file, unsigned char* pHeader)
-{
-    memset(pHeader, 0, cfb::HEADER_SIZE);
-    file.Seek(0, CFile::begin);
-    UINT got = 0;
-    while (got < (UINT)cfb::HEADER_SIZE) {
-        UINT n = file.Read(pHeader + got, cfb::HEADER_SIZE - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-}
-
-// --classic: the Windows program's repair alone, judged as the default
-// repair is, with nothing rebuilt or salvaged. Raises CFileException.
-void RepairClassically(CFile& copy, DocumentRecovery& repaired)
-{
-    ReadHeader(copy, repaired.before);
-    RepairCompoundHeader(copy);
-    ReadHeader(copy, repaired.after);
-    repaired.verdict = CheckCompoundFile(copy);
-    // A verdict the machine's memory could not give is none.
-    if (repaired.verdict.bOutOfMemory)
-        throw std::bad_alloc();
-    repaired.outcome = JudgeRecovery(repaired);
-}
 
 // The streams of a file that opens, each whole.
 std::vector<cfb::SalvagedStream> WholeStreams(const CompoundVerdict& verdict)
@@ -244,21 +214,17 @@ void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& out
 BOOL CRepairCommand::RepairHeldCopy(CFile& source, const CString& strCopy, CFile& copy, DocumentRecovery& repaired,
                                     CRepairOutcome& outcome) const
 {
-    try {
-        CFileException error;
-        if (!copy.Open(strCopy, CFile::modeReadWrite | CFile::shareExclusive, &error))
-            throw error;
-        if (m_options.m_mode == RepairMode::Classic) {
-            RepairClassically(copy, repaired);
-        } else {
-            // A copy that still does not open after the rebuild is salvaged
-            // from the input, which is held open (for reading only) until then.
-            CFileByteSource input(source);
-            RecoverDocument(copy, input, repaired);
-        }
-    } catch (const CFileException& e) {
+    CFileException error;
+    if (!copy.Open(strCopy, CFile::modeReadWrite | CFile::shareExclusive, &error)) {
         repaired.failedStep = RecoveryStep::Rebuild;
-        repaired.lOsError = e.m_lOsError;
+        repaired.lOsError = error.m_lOsError;
+    } else if (m_options.m_mode == RepairMode::Classic) {
+        RecoverClassically(copy, repaired);
+    } else {
+        // A copy that still does not open after the rebuild is salvaged from
+        // the input, which is held open (for reading only) until then.
+        CFileByteSource input(source);
+        RecoverDocument(copy, input, repaired);
     }
     if (repaired.failedStep != RecoveryStep::None) {
         outcome.m_strReason = Because(repaired.failedStep == RecoveryStep::Rebuild

@@ -1,6 +1,7 @@
 #include "DocumentRecovery.h"
 
 #include "ByteSource.h"
+#include "ClassicRepair.h"
 #include "Files.h"
 
 #include <cstring>
@@ -16,13 +17,6 @@ void ReadHeader(CFile& file, unsigned char* pHeader)
     source.ReadAt(0, pHeader, cfb::HEADER_SIZE);
 }
 
-// A verdict the machine's memory could not give is none.
-void ThrowWhenOutOfMemory(const CompoundVerdict& verdict)
-{
-    if (verdict.bOutOfMemory)
-        throw std::bad_alloc();
-}
-
 // The header rebuilt on the copy, and what the reader then says of it.
 void RebuildCopy(CFile& copy, DocumentRecovery& r)
 {
@@ -31,6 +25,15 @@ void RebuildCopy(CFile& copy, DocumentRecovery& r)
     r.rebuilt = rebuilt.outcome;
     r.explanation = std::move(rebuilt.explanation);
     r.strWhyNot = std::move(rebuilt.strWhyNot);
+    ReadHeader(copy, r.after);
+    r.verdict = CheckCompoundFile(copy);
+}
+
+// The classic repair of the copy, and what the reader then says of it.
+void RepairCopyClassically(CFile& copy, DocumentRecovery& r)
+{
+    ReadHeader(copy, r.before);
+    RepairCompoundHeader(copy);
     ReadHeader(copy, r.after);
     r.verdict = CheckCompoundFile(copy);
 }
@@ -89,39 +92,51 @@ void SalvageLatestSave(CFile& copy, CByteSource& input, DocumentRecovery& r)
     r.verdict = CheckCompoundFile(copy);
 }
 
+// Runs one step of the repair. A failed read or write ends the work
+// there (false); a verdict the machine's memory could not give is none.
+template <typename Work>
+bool RunStep(RecoveryStep step, DocumentRecovery& r, Work work)
+{
+    try {
+        work();
+    } catch (const CFileException& e) {
+        r.failedStep = step;
+        r.lOsError = e.m_lOsError;
+        return false;
+    }
+    if (r.verdict.bOutOfMemory)
+        throw std::bad_alloc();
+    return true;
+}
+
 }  // namespace
 
 void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& r)
 {
     r = DocumentRecovery();
-    try {
-        RebuildCopy(copy, r);
-    } catch (const CFileException& e) {
-        r.failedStep = RecoveryStep::Rebuild;
-        r.lOsError = e.m_lOsError;
+    if (!RunStep(RecoveryStep::Rebuild, r, [&] { RebuildCopy(copy, r); }))
         return;
-    }
-    ThrowWhenOutOfMemory(r.verdict);
     // Saves that nothing tells apart: whichever were written could pass an
     // earlier one off as the document.
     if (r.rebuilt == RebuildOutcome::SavesUndecided) {
         r.outcome = RecoveryVerdict::NothingWritten;
         return;
     }
-    if (!r.verdict.bOpens || r.rebuilt == RebuildOutcome::EarlierSave) {
-        try {
-            if (r.verdict.bOpens)
-                SalvageLatestSave(copy, input, r);
-            else
-                SalvageIntoCopy(copy, input, r);
-        } catch (const CFileException& e) {
-            r.failedStep = RecoveryStep::Salvage;
-            r.lOsError = e.m_lOsError;
-            return;
-        }
-        ThrowWhenOutOfMemory(r.verdict);
-    }
+    // The copy that does not open is salvaged; an earlier save that opens
+    // gives way to the latest one where the salvage holds that whole.
+    if (!r.verdict.bOpens && !RunStep(RecoveryStep::Salvage, r, [&] { SalvageIntoCopy(copy, input, r); }))
+        return;
+    if (r.verdict.bOpens && r.rebuilt == RebuildOutcome::EarlierSave && !r.bSalvaged &&
+        !RunStep(RecoveryStep::Salvage, r, [&] { SalvageLatestSave(copy, input, r); }))
+        return;
     r.outcome = JudgeRecovery(r);
+}
+
+void RecoverClassically(CFile& copy, DocumentRecovery& r)
+{
+    r = DocumentRecovery();
+    if (RunStep(RecoveryStep::Rebuild, r, [&] { RepairCopyClassically(copy, r); }))
+        r.outcome = JudgeRecovery(r);
 }
 
 RecoveryVerdict JudgeRecovery(const DocumentRecovery& r)

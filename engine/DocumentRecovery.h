@@ -65,6 +65,11 @@ struct DocumentRecovery {
 // std::bad_alloc when the machine lacks the memory the file calls for.
 void RecoverDocument(CFile& copy, CByteSource& input, DocumentRecovery& recovery);
 
+// --classic: the classic repair alone (RepairCompoundHeader) of copy, open
+// for reading and writing, judged as RecoverDocument judges its copy.
+// Raises std::bad_alloc when memory fails.
+void RecoverClassically(CFile& copy, DocumentRecovery& recovery);
+
 // What the copy's state makes of it (recovery.outcome): a copy that opens
 // is Repaired only as the document's latest save with every stream whole.
 RecoveryVerdict JudgeRecovery(const DocumentRecovery& recovery);
