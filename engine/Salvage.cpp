@@ -306,7 +306,7 @@ private:
             // A guessed header may list the start of a stream known by its
             // content (a document's information block reads much like a
             // FAT): that sector is the stream's.
-            if (nPresent < kFewestFatBytes || !HoldsFatEntries(sector, nCovered) ||
+            if (nPresent < kFewestFatBytes || !(IsFatSector(sector) || HoldsFatEntries(sector, nCovered)) ||
                 KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
                 m_owner[s] = OWNER_NONE;
                 nLost++;
@@ -321,7 +321,8 @@ private:
                               " sectors lost or not a FAT; their chains taken as runs");
     }
 
-    // Whether a sector the header lists reads as a FAT sector: every entry
+    // Whether a sector the header lists reads as a FAT sector where the
+    // classifier, which wants runs, does not: every entry
     // a special value or a sector the FAT covers (a file cut short has
     // chains that run past its end), and no sector the successor of two
     // (chains never join). A FAT of a file saved many times, its chains in
