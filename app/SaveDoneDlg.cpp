@@ -3,6 +3,8 @@
 #include "PaintedLabel.h"
 #include "resource.h"
 
+#include <algorithm>
+
 namespace {
 
 // The first line heads the dialog, the second stands above the folder
@@ -13,6 +15,12 @@ const PaintedLine kLines[] = {
     {"The Files have been saved in ", {10, 35, 300, 55}, RGB(227, 236, 215)},
     {"View saved files", {45, 95, 200, 120}, RGB(212, 231, 184)},
 };
+const int kLineCount = (int)(sizeof kLines / sizeof kLines[0]);
+const int kFolderLine = 1;
+
+// The line above the folder when some files of the batch were not saved:
+// the saved ones, then all of them.
+const char kSomeSavedFormat[] = "%d of %d Files have been saved in ";
 
 }  // namespace
 
@@ -21,7 +29,7 @@ BEGIN_MESSAGE_MAP(CSaveDoneDlg, CDialog)
 END_MESSAGE_MAP()
 
 CSaveDoneDlg::CSaveDoneDlg()
-    : CDialog(IDD_SAVE_DONE), m_bViewSavedFiles(TRUE)
+    : CDialog(IDD_SAVE_DONE), m_bViewSavedFiles(TRUE), m_nSavedFiles(0), m_nFiles(0)
 {
 }
 
@@ -43,6 +51,13 @@ BOOL CSaveDoneDlg::OnInitDialog()
 
 void CSaveDoneDlg::OnPaint()
 {
+    PaintedLine lines[kLineCount];
+    std::copy(kLines, kLines + kLineCount, lines);
+    CString strSomeSaved;
+    if (m_nSavedFiles != m_nFiles) {
+        strSomeSaved.Format(kSomeSavedFormat, m_nSavedFiles, m_nFiles);
+        lines[kFolderLine].lpszText = strSomeSaved;
+    }
     CPaintDC dc(this);
-    PaintDialogLines(this, dc, "Times New Roman", 17, kLines, (int)(sizeof kLines / sizeof kLines[0]));
+    PaintDialogLines(this, dc, "Times New Roman", 17, lines, kLineCount);
 }

@@ -36,7 +36,11 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
     CString strName;
     {
         CFile source;
-        if (!source.Open(strSource, CFile::modeReadWrite))
+        // For reading only, as the job never writes the source: a read-only
+        // document, or one on read-only media, is repaired too. Denying
+        // others write access refuses a document that another program holds
+        // open for writing: its bytes may still change under the copy.
+        if (!source.Open(strSource, CFile::modeRead | CFile::shareDenyWrite))
             return kCannotOpen;
         strName = source.GetFileName();
         CloseQuietly(source);
@@ -52,6 +56,12 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
         CTempCopyFolder::Release(strCopy);
         return kCannotLoad;
     }
+    // The copy is a new document: the read-only attribute that CopyFileA
+    // carries over from a read-only source would keep it from being
+    // repaired, and make the document saved from it read-only too.
+    const DWORD dwAttributes = ::GetFileAttributesA(strCopy);
+    if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY))
+        ::SetFileAttributesA(strCopy, dwAttributes & ~FILE_ATTRIBUTE_READONLY);
 
     CFile copy;
     if (!copy.Open(strCopy, CFile::modeReadWrite)) {

@@ -36,6 +36,9 @@ const char kSavedListEmpty[] = "Saved List is empty ";
 const char kRepairNotStarted[] = "Unable to start the repair. No file was repaired; press Previous to try again.";
 const char kSaveNotStarted[] = "Unable to start the save. No file was saved; press Previous to try again.";
 const char kRepairCompleted[] = "Salvadoc process Completed !!!";
+// The end of a save batch in which no file was saved, followed by the save
+// folder.
+const char kNothingSaved[] = "No file was saved in ";
 
 // The repair job's item failures.
 const char kCannotOpen[] = "Uable to Open File ";

@@ -125,6 +125,7 @@ void CWizardView::StartRepairJob()
 void CWizardView::StartSaveJob()
 {
     BuildSaveQueue();
+    m_nSavedItems = 0;
     StartJob(SaveThreadProc, new JobParams{this, &m_saveQueue, m_strSuffix, m_strSaveFolder}, m_listSaved,
              WM_SAVE_PROGRESS, kSaveNotStarted);
 }
@@ -202,17 +203,27 @@ LRESULT CWizardView::OnRepairProgress(WPARAM wParam, LPARAM lParam)
 LRESULT CWizardView::OnSaveProgress(WPARAM wParam, LPARAM lParam)
 {
     if (wParam != PROGRESS_DONE) {
+        if (wParam == PROGRESS_OK)
+            m_nSavedItems++;
         ShowItemProgress(*this, m_listSaved, kSaveTexts, wParam, (int)lParam);
         return 0;
     }
     DrawStatusLine(CString("Finished Saving Files....") + CString(' ', 188));
-    // Whichever way the dialog is closed, its flag decides; the folder
-    // opened is the setting of this moment, not the dialog's edit.
-    CSaveDoneDlg dlg;
-    dlg.m_strFolderText = m_strSaveFolder;
-    dlg.DoModal();
-    if (dlg.m_bViewSavedFiles)
-        ::ShellExecuteA(nullptr, "open", m_strSaveFolder, nullptr, nullptr, SW_SHOW);
+    if (m_nSavedItems == 0) {
+        // Nothing reached the folder: the box says so, and no folder is
+        // opened as if it held saved files.
+        ShowMessage(CString(kNothingSaved) + m_strSaveFolder, MB_OK | MB_ICONWARNING);
+    } else {
+        // Whichever way the dialog is closed, its flag decides; the folder
+        // opened is the setting of this moment, not the dialog's edit.
+        CSaveDoneDlg dlg;
+        dlg.m_strFolderText = m_strSaveFolder;
+        dlg.m_nSavedFiles = m_nSavedItems;
+        dlg.m_nFiles = m_listSaved.GetItemCount();
+        dlg.DoModal();
+        if (dlg.m_bViewSavedFiles)
+            ::ShellExecuteA(nullptr, "open", m_strSaveFolder, nullptr, nullptr, SW_SHOW);
+    }
     SetStage(STAGE_FINISHED);
     m_bJobRunning = FALSE;
     return 0;

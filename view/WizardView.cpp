@@ -8,7 +8,7 @@
 #include "resource.h"
 
 CWizardView::CWizardView()
-    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE)
+    : m_repairQueue(10), m_saveQueue(10), m_nStage(STAGE_SELECT), m_bJobRunning(FALSE), m_nSavedItems(0)
 {
     LoadSettings();
 }

@@ -98,6 +98,7 @@ public:
 
 protected:
     BOOL m_bJobRunning;   // see IsBatchRunning
+    int m_nSavedItems;    // the items of the save batch reported saved so far
 
     // A box owned by the view with the program's caption.
     int ShowMessage(LPCTSTR lpszText, UINT nType);

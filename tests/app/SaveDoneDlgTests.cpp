@@ -76,6 +76,48 @@ TEST_F(SaveDoneDlgTest, IsOwnedByTheFrameShowsTheFolderAndPaintsItsLines)
     SaveBmp(pixels, CaptureFolder() + "/save_done.bmp");
 }
 
+// How many files of the batch were saved: all of them (the counts at
+// first too) give the dialog's own line; fewer give both numbers in its
+// place, above the folder.
+TEST_F(SaveDoneDlgTest, TheLineAboveTheFolderSaysHowManyFilesWereSaved)
+{
+    const struct {
+        int nSaved, nFiles;
+        const char* text;
+    } cases[] = {
+        { 0, 0, "The Files have been saved in " },
+        { 3, 3, "The Files have been saved in " },
+        { 2, 3, "2 of 3 Files have been saved in " },
+        { 1, 12, "1 of 12 Files have been saved in " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CSaveDoneDlg dlg;
+        dlg.m_strFolderText = "C:\\Repaired\\";
+        dlg.m_nSavedFiles = c.nSaved;
+        dlg.m_nFiles = c.nFiles;
+        ClientPixels pixels;
+        std::vector<RECT> children;
+        m_robot.Expect(Answer::Button(IDOK).Inspect([&](HWND hDlg) {
+            RepaintAndCapture(hDlg, pixels);
+            children = ChildRects(hDlg);
+        }));
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        ASSERT_TRUE(m_robot.WaitForAll(10000));
+
+        ASSERT_GT(pixels.nWidth, 0) << "no capture";
+        LabelLine line = kLines[1];
+        line.pszText = c.text;
+        ExpectPaintedLine(pixels, children, line, kLineFace, kLineHeight);
+        if (std::string(c.text) != kLines[1].pszText) {
+            EXPECT_GT(CompareLine(pixels, children, kLines[1], kLineFace, kLineHeight).nDifferent, 0)
+                << "the line of a save that saved every file";
+        }
+        ExpectPaintedLine(pixels, children, kLines[0], kLineFace, kLineHeight);
+        ExpectPaintedLine(pixels, children, kLines[2], kLineFace, kLineHeight);
+    }
+}
+
 // The box and the edit are taken by OK only: Escape and the close box end
 // the dialog without taking them, so the folder is still opened.
 TEST_F(SaveDoneDlgTest, TheBoxAndTheEditCountOnlyWhenConfirmedWithOk)

@@ -6,6 +6,7 @@
 #include "DamagedDocuments.h"
 #include "DialogRobot.h"
 #include "Files.h"
+#include "ImportPatch.h"
 #include "JobRecorder.h"
 #include "RepairJob.h"
 #include "TestScratchFolder.h"
@@ -68,6 +69,38 @@ void ExpectPauses(const std::vector<Notice>& n, const std::vector<bool>& repaire
         EXPECT_EQ(Pauses(count), n[2 * i + 2].sleeps) << "item " << i << ": after its outcome";
     }
 }
+
+// Windows refuses to open a read-only file for writing, whoever asks;
+// Wine run as root lets root do it. While this lives, the test program's
+// opens are refused as Windows refuses them, so that a read-only source
+// meets what it meets on a user's machine.
+class CReadOnlyRefusal {
+public:
+    CReadOnlyRefusal() { s_pfnReal = PatchImport("kernel32.dll", "CreateFileA", &Create); }
+    ~CReadOnlyRefusal() { PatchImport("kernel32.dll", "CreateFileA", s_pfnReal); }
+    CReadOnlyRefusal(const CReadOnlyRefusal&) = delete;
+    CReadOnlyRefusal& operator=(const CReadOnlyRefusal&) = delete;
+
+private:
+    typedef HANDLE(WINAPI* CreateFileFn)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+
+    static HANDLE WINAPI Create(LPCSTR pszName, DWORD dwAccess, DWORD dwShare, LPSECURITY_ATTRIBUTES pSecurity,
+                                DWORD dwCreation, DWORD dwFlags, HANDLE hTemplate)
+    {
+        const DWORD dwWrite = GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA;
+        const DWORD dwAttributes = ::GetFileAttributesA(pszName);
+        if ((dwAccess & dwWrite) && dwAttributes != INVALID_FILE_ATTRIBUTES
+            && (dwAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) == FILE_ATTRIBUTE_READONLY) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        return s_pfnReal(pszName, dwAccess, dwShare, pSecurity, dwCreation, dwFlags, hTemplate);
+    }
+
+    static CreateFileFn s_pfnReal;
+};
+
+CReadOnlyRefusal::CreateFileFn CReadOnlyRefusal::s_pfnReal = nullptr;
 
 class RepairJobTest : public ::testing::Test {
 protected:
@@ -203,8 +236,8 @@ TEST_F(RepairJobTest, EachDamageGetsItsOutcomeAndTheCopyTheToolWrites)
 }
 
 // Ways in which the source of the middle item cannot be had for reading
-// and writing without sharing.
-enum class Refusal { Missing, ReadOnly, HeldWithoutSharing, HeldForReading, IsAFolder };
+// while nobody writes it.
+enum class Refusal { Missing, HeldWithoutSharing, HeldForWriting, IsAFolder };
 
 struct RefusalCase {
     const char* label;
@@ -224,23 +257,16 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
     switch (GetParam().refusal) {
     case Refusal::Missing:
         break;
-    case Refusal::ReadOnly:
-        WriteAll(middle, other);
-        SetFileAttributesA(middle.c_str(), FILE_ATTRIBUTE_READONLY);
-        if (HANDLE h = CreateFileA(middle.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-            h != INVALID_HANDLE_VALUE) {
-            CloseHandle(h);
-            GTEST_SKIP() << "this system lets a read-only file be opened for writing (Wine run as root)";
-        }
-        break;
     case Refusal::HeldWithoutSharing:
-    case Refusal::HeldForReading:
+    case Refusal::HeldForWriting:
         WriteAll(middle, other);
-        // Held for reading by another program that shares the file with
-        // everyone: only because the job asks for no sharing does it fail.
-        hHeld = CreateFileA(middle.c_str(), GENERIC_READ,
-                            GetParam().refusal == Refusal::HeldForReading ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0,
-                            nullptr, OPEN_EXISTING, 0, nullptr);
+        // Held by another program: for reading without sharing, or for
+        // writing while sharing the file with everyone. The job then cannot
+        // keep others from writing while it copies the file.
+        hHeld = GetParam().refusal == Refusal::HeldWithoutSharing
+                    ? CreateFileA(middle.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)
+                    : CreateFileA(middle.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
         break;
     case Refusal::IsAFolder:
@@ -274,10 +300,7 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
     EXPECT_GE(n[3].boxLastSeenMs, 0) << "no box before PROGRESS_FAILED";
     ExpectPauses(n, {true, false, true});
 
-    if (GetParam().refusal == Refusal::ReadOnly) {
-        EXPECT_EQ(other, ReadAll(middle));
-        EXPECT_TRUE(GetFileAttributesA(middle.c_str()) & FILE_ATTRIBUTE_READONLY);
-    } else if (GetParam().refusal != Refusal::Missing && GetParam().refusal != Refusal::IsAFolder) {
+    if (GetParam().refusal != Refusal::Missing && GetParam().refusal != Refusal::IsAFolder) {
         EXPECT_EQ(other, ReadAll(middle));
     }
     EXPECT_EQ(good, ReadAll(first));
@@ -288,14 +311,77 @@ TEST_P(RefusedSourceTest, FailsThatItemAloneWithoutPause)
 
 const RefusalCase kRefusals[] = {
     {"Missing", Refusal::Missing},
-    {"ReadOnly", Refusal::ReadOnly},
     {"HeldWithoutSharing", Refusal::HeldWithoutSharing},
-    {"HeldForReading", Refusal::HeldForReading},
+    {"HeldForWriting", Refusal::HeldForWriting},
     {"IsAFolder", Refusal::IsAFolder},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, RefusedSourceTest, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
+
+// Sources that can be read but not written: one with the read-only
+// attribute, and one that another program reads, letting others read it
+// too, with or without letting them write.
+enum class ReadOnlyWay { Attribute, HeldForReading, HeldForReadingAlone };
+
+struct ReadableCase {
+    const char* label;
+    ReadOnlyWay way;
+};
+
+class ReadableSourceTest : public RepairJobTest, public ::testing::WithParamInterface<ReadableCase> {};
+
+// The job never writes a source, so such a source is repaired like any
+// other; its copy is a new document that is not read-only, and the source
+// keeps its bytes and its attribute.
+TEST_P(ReadableSourceTest, IsRepairedIntoAWritableCopy)
+{
+    const Bytes good = DamagedLetter();
+    const std::string path = m_scratch->Put("src\\kept.doc", good);
+    std::unique_ptr<CReadOnlyRefusal> refusal;
+    HANDLE hHeld = INVALID_HANDLE_VALUE;
+    switch (GetParam().way) {
+    case ReadOnlyWay::Attribute:
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        refusal.reset(new CReadOnlyRefusal);
+        ASSERT_EQ(INVALID_HANDLE_VALUE, CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr))
+            << "a read-only file can be opened for writing";
+        break;
+    case ReadOnlyWay::HeldForReading:
+    case ReadOnlyWay::HeldForReadingAlone:
+        hHeld = CreateFileA(path.c_str(), GENERIC_READ,
+                            GetParam().way == ReadOnlyWay::HeldForReading ? FILE_SHARE_READ | FILE_SHARE_WRITE
+                                                                         : FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hHeld);
+        break;
+    }
+
+    RunJob({path});
+    if (hHeld != INVALID_HANDLE_VALUE)
+        CloseHandle(hHeld);
+    refusal.reset();
+
+    ASSERT_EQ(ExpectedCodes({true}), CodesOf(m_recorder.notices));
+    ExpectPauses(m_recorder.notices, {true});
+    EXPECT_TRUE(m_robot.Seen().empty());
+    const std::string copy = EntriesOf(m_queue)[0];
+    EXPECT_EQ(RepairedByEngine(good), ReadAll(copy));
+    EXPECT_EQ(0u, GetFileAttributesA(copy.c_str()) & FILE_ATTRIBUTE_READONLY) << "the copy is read-only";
+    EXPECT_EQ(good, ReadAll(path));
+    EXPECT_EQ(GetParam().way == ReadOnlyWay::Attribute,
+              (GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY) != 0);
+}
+
+const ReadableCase kReadables[] = {
+    {"ReadOnlyAttribute", ReadOnlyWay::Attribute},
+    {"HeldForReading", ReadOnlyWay::HeldForReading},
+    {"HeldForReadingAlone", ReadOnlyWay::HeldForReadingAlone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, ReadableSourceTest, ::testing::ValuesIn(kReadables),
+                         [](const ::testing::TestParamInfo<ReadableCase>& info) { return info.param.label; });
 
 // No temporary folder to copy into: every item fails at the copy, each
 // with its own box, and the sources stay as they were.

@@ -7,6 +7,7 @@
 #include "BatchProtocol.h"
 #include "BatchWindowSupport.h"
 #include "ListRows.h"
+#include "SaveDoneDlg.h"
 #include "SaveJob.h"
 #include "ShellRecorder.h"
 #include "resource.h"
@@ -21,6 +22,7 @@ using S = std::vector<std::string>;
 const char kCannotSave[] = "Uable to Save File, Either the file already exit,\nor it is used by some other program";
 const char kNotStarted[] = "Unable to start the save. No file was saved; press Previous to try again.";
 const char kBusy[] = "Repair or Save is in progress. Please wait for it to end";
+const char kNothingSaved[] = "No file was saved in ";
 const char kSuffix[] = "_fixed";
 
 class SaveBatchWindowTest : public BatchWindowTest {
@@ -72,6 +74,18 @@ protected:
     std::string Output(int nDoc) const
     {
         return m_out + "doc" + std::to_string(nDoc) + kSuffix + ".doc";
+    }
+
+    // The save-complete dialog answered with OK, after noting how many
+    // files the view said were saved, of how many.
+    Answer SaveDoneCounting(int& nSaved, int& nFiles) const
+    {
+        return Answer::Button(IDOK).Inspect([&nSaved, &nFiles](HWND hDlg) {
+            if (auto* pDlg = dynamic_cast<CSaveDoneDlg*>(CWnd::FromHandlePermanent(hDlg))) {
+                nSaved = pDlg->m_nSavedFiles;
+                nFiles = pDlg->m_nFiles;
+            }
+        });
     }
 
     std::vector<robot::SeenDialog> SaveDoneDialogs() const
@@ -180,7 +194,8 @@ TEST_F(SaveBatchWindowTest, SavesTheTickedRepairedFilesAndSavesAgainFromStageFou
     g_steps.clear();
     m_robot.Expect(Answer::Button(IDOK));   // item 1: its copy was moved
     m_robot.Expect(Answer::Button(IDOK));   // item 2: the same
-    Save();
+    int nSaved = -1, nFiles = -1;
+    Save(SaveDoneCounting(nSaved, nFiles));
 
     EXPECT_EQ(copies, EntriesOf(view.m_saveQueue));
     EXPECT_EQ(S({"Saved", "Failed", "Failed"}), Column(view.m_listSaved, 3));
@@ -195,6 +210,8 @@ TEST_F(SaveBatchWindowTest, SavesTheTickedRepairedFilesAndSavesAgainFromStageFou
         EXPECT_NE(GetCurrentThreadId(), seen[i].dwThreadId);
     }
     EXPECT_EQ("Save", seen[3].caption);
+    EXPECT_EQ(1, nSaved) << "the dialog says how many of the files were saved";
+    EXPECT_EQ(3, nFiles);
     EXPECT_EQ(S({"doc0_fixed.doc", "doc1_fixed.doc", "doc2_fixed.doc"}), FilesBelow(m_out));
     EXPECT_EQ(m_repaired[0], ReadAll(Output(0)));
     EXPECT_EQ(m_repaired[1], ReadAll(Output(1))) << "a failed item touches no file";
@@ -354,7 +371,8 @@ TEST_F(SaveBatchWindowTest, ClosingIsRefusedWhileTheSaveRuns)
 }
 
 // No thread for the save: the user is told, every row fails, the batch
-// ends with its dialog, and Previous then Next saves the same copies.
+// ends saying that nothing was saved, and Previous then Next saves the
+// same copies.
 TEST_F(SaveBatchWindowTest, ASaveThreadThatCannotStartEndsTheBatchAndKeepsTheCopies)
 {
     const std::vector<std::string> copies = Repair(2);
@@ -364,7 +382,8 @@ TEST_F(SaveBatchWindowTest, ASaveThreadThatCannotStartEndsTheBatchAndKeepsTheCop
     std::vector<robot::SeenDialog> seen = SeenSinceRepair();
     ASSERT_EQ(2u, seen.size());
     ExpectViewWarning(seen[0], kNotStarted);
-    EXPECT_EQ("Save", seen[1].caption);
+    ExpectViewWarning(seen[1], (kNothingSaved + m_out).c_str());
+    EXPECT_TRUE(TakeShellCalls().empty());
     EXPECT_EQ(std::vector<bool>({true, true}), g_runningAtBoxes);
     EXPECT_FALSE(View().IsBatchRunning());
     EXPECT_EQ(S({"Failed", "Failed"}), Column(View().m_listSaved, 3));
@@ -410,6 +429,98 @@ TEST_F(SaveBatchWindowTest, TheRunRemovesItsOwnCopiesAndNothingElse)
     EXPECT_EQ(S({"Salvadoc\\1\\other.doc"}), FilesBelow(m_tmp));
     EXPECT_FALSE(FolderExists(m_tmp + "Salvadoc\\3"));
     EXPECT_EQ("another instance's copy", ReadAll(others));
+}
+
+// What the end of a save says, after a batch of two: that the files have
+// been saved, how many of the two were, or, when none was, a box naming
+// the folder instead of the dialog, and then no folder is opened.
+enum class SaveWorld { AllThere, FirstCopyGone, FolderMissing, SavedBefore };
+
+struct SaveEndCase {
+    const char* label;
+    SaveWorld world;
+    std::vector<std::string> status;
+    int nSaved;
+};
+
+class SaveEndTest : public SaveBatchWindowTest, public ::testing::WithParamInterface<SaveEndCase> {};
+
+TEST_P(SaveEndTest, SaysHowManyFilesWereSaved)
+{
+    const SaveEndCase& c = GetParam();
+    const std::vector<std::string> copies = Repair(2);
+    std::string folder = m_out;
+    switch (c.world) {
+    case SaveWorld::AllThere:
+        break;
+    case SaveWorld::FirstCopyGone:
+        ASSERT_TRUE(DeleteFileA(copies[0].c_str()));
+        break;
+    case SaveWorld::FolderMissing:
+        folder = m_scratch->Path("missing\\");
+        View().m_strSaveFolder = folder.c_str();
+        break;
+    case SaveWorld::SavedBefore:
+        // A second save of a batch saved whole: its copies are gone.
+        Save();
+        SendMessageA(View().m_btnPrevious.m_hWnd, BM_CLICK, 0, 0);
+        ASSERT_EQ(STAGE_REPAIRED, View().m_nStage);
+        break;
+    }
+    TakeShellCalls();
+    const size_t nBefore = m_robot.Seen().size();
+    const int nFailed = 2 - c.nSaved;
+    for (int i = 0; i < nFailed; i++)
+        m_robot.Expect(Answer::Button(IDOK));   // the job's box for the item
+    int nSaved = -1, nFiles = -1;
+    Save(SaveDoneCounting(nSaved, nFiles));
+
+    EXPECT_EQ(c.status, Column(View().m_listSaved, 3));
+    const std::vector<robot::SeenDialog> all = m_robot.Seen();
+    const std::vector<robot::SeenDialog> seen(all.begin() + (long)nBefore, all.end());
+    ASSERT_EQ((size_t)nFailed + 1, seen.size());
+    for (int i = 0; i < nFailed; i++)
+        EXPECT_EQ(kCannotSave, seen[i].text);
+    const std::vector<ShellCall> calls = TakeShellCalls();
+    if (c.nSaved == 0) {
+        ExpectViewWarning(seen.back(), (kNothingSaved + folder).c_str());
+        EXPECT_EQ(std::vector<int>({IDOK}), seen.back().buttons);
+        EXPECT_TRUE(calls.empty()) << "a folder without saved files is opened";
+    } else {
+        EXPECT_EQ("Save", seen.back().caption);
+        EXPECT_EQ(c.nSaved, nSaved);
+        EXPECT_EQ(2, nFiles);
+        ASSERT_EQ(1u, calls.size());
+        EXPECT_EQ(folder, calls[0].strFile);
+    }
+}
+
+const SaveEndCase kSaveEnds[] = {
+    {"AllSaved", SaveWorld::AllThere, {"Saved", "Saved"}, 2},
+    {"OneOfTwoSaved", SaveWorld::FirstCopyGone, {"Failed", "Saved"}, 1},
+    {"FolderMissing", SaveWorld::FolderMissing, {"Failed", "Failed"}, 0},
+    {"SavedBefore", SaveWorld::SavedBefore, {"Failed", "Failed"}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batches, SaveEndTest, ::testing::ValuesIn(kSaveEnds),
+                         [](const ::testing::TestParamInfo<SaveEndCase>& info) { return info.param.label; });
+
+// A read-only original is repaired, and the document saved from its copy
+// is a new one: not read-only. The original keeps its bytes and attribute.
+TEST_F(SaveBatchWindowTest, AReadOnlyOriginalIsSavedAsAWritableDocument)
+{
+    m_paths = FillSourceList(1, {0});
+    ASSERT_TRUE(SetFileAttributesA(m_paths[0].c_str(), FILE_ATTRIBUTE_READONLY));
+    m_robot.Expect(Answer::Button(IDOK));   // the completion message
+    RunBatch(STAGE_REPAIRED);
+    Save();
+
+    EXPECT_EQ(S({"Saved"}), Column(View().m_listSaved, 3));
+    const DWORD dwSaved = GetFileAttributesA(Output(0).c_str());
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, dwSaved) << "nothing saved";
+    EXPECT_EQ(0u, dwSaved & FILE_ATTRIBUTE_READONLY) << "the saved document is read-only";
+    EXPECT_NE(0u, GetFileAttributesA(m_paths[0].c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(m_source, ReadAll(m_paths[0]));
 }
 
 }  // namespace
