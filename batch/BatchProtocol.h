@@ -38,5 +38,10 @@ enum {
     PROGRESS_BEGIN_REPAIR = 1, // repair of item i begins
     PROGRESS_BEGIN_SAVE = 2,   // save of item i begins
     PROGRESS_FAILED = 3,       // item i failed
-    PROGRESS_OK = 4            // item i was repaired or saved
+    PROGRESS_OK = 4,           // item i was saved, or repaired: its copy opens whole, as the latest save
+    // The repair job's other outcomes: item i has a copy, but not the
+    // whole document. Such a copy can still be saved, as a repaired one.
+    PROGRESS_PARTLY_REPAIRED = 5,  // the copy opens, with parts of the document cut or lost,
+                                   // or as an earlier save
+    PROGRESS_NOT_READABLE = 6      // the copy does not open
 };

@@ -10,9 +10,14 @@ CString MakeOutputName(const CString& name, const CString& suffix)
 CString MakeOutputNameKeepingExtension(const CString& name, const CString& suffix)
 {
     int dot = name.ReverseFind('.');
+    // A name without a dot keeps its whole self: the Windows program's
+    // rule would leave the suffix alone, and two such inputs would get one
+    // output name.
+    if (dot < 0)
+        return name + suffix + ".doc";
     // A name that ends in its dot has no extension to keep (and Windows
     // drops a trailing dot from a file name).
-    if (dot < 0 || dot == name.GetLength() - 1)
+    if (dot == name.GetLength() - 1)
         return MakeOutputName(name, suffix);
     return name.Left(dot) + suffix + name.Mid(dot);
 }

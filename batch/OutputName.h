@@ -13,5 +13,7 @@ CString MakeOutputName(const CString& name, const CString& suffix);
 // file name up to its last ".", then the suffix, then the name's own
 // extension from that "." on ("budget.xls" gives "budget_repaired.xls",
 // which the desktop opens in the right program). A name without any "."
-// (or ending in its ".") is named as MakeOutputName names it.
+// is kept whole before the suffix and ".doc" ("README" gives
+// "README_repaired.doc"); one ending in its "." is named as MakeOutputName
+// names it.
 CString MakeOutputNameKeepingExtension(const CString& name, const CString& suffix);

@@ -1,12 +1,15 @@
-// RepairThreadProc: one copy and one header repair per queue entry, each
-// item reported to the view by synchronous notifications.
+// RepairThreadProc: one copy and its repair per queue entry, each item
+// reported to the view by synchronous notifications.
 #include "RepairJob.h"
 
 #include "BatchProtocol.h"
+#include "CopyRecovery.h"
 #include "Files.h"
 #include "MessageTexts.h"
 #include "TempCopy.h"
 #include "Window.h"
+
+#include <new>
 
 namespace {
 
@@ -24,9 +27,9 @@ void CloseQuietly(CFile& file)
     }
 }
 
-// Works on one entry. When the item succeeds it writes the entry and sends
-// PROGRESS_OK itself, since the copy must still be open then, and returns
-// null; otherwise it returns the text of the box to show.
+// Works on one entry. When the item has a copy it writes the entry and
+// sends the copy's outcome itself, since the copy must still be open then,
+// and returns null; otherwise it returns the text of the box to show.
 const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& temp, void (*pfnRepair)(CFile&))
 {
     CString strSource = entry;
@@ -66,19 +69,30 @@ const char* RepairItem(CString& entry, int nItem, HWND hView, CTempCopyFolder& t
         return kCannotOpen;
     }
     // A seek, read or write of the copy that fails raises a file exception
-    // in the engine. It fails this item only: the half-repaired copy is
-    // dropped, and the batch goes on.
+    // in the engine, and a file too large for the memory left a bad_alloc.
+    // Either fails this item only: the half-repaired copy is dropped, and
+    // the batch goes on.
+    int nOutcome = PROGRESS_OK;
+    const char* pszFailure = nullptr;
     try {
         pfnRepair(copy);
+        // Between the repair and its report: a copy that needs more takes
+        // longer, and nothing else changes.
+        nOutcome = RecoverUnreadableCopy(copy, strSource, pfnRepair);
     } catch (const CFileException&) {
+        pszFailure = kCannotRepair;
+    } catch (const std::bad_alloc&) {
+        pszFailure = kOutOfMemory;
+    }
+    if (pszFailure) {
         CloseQuietly(copy);
         CTempCopyFolder::Release(strCopy);
-        return kCannotRepair;
+        return pszFailure;
     }
 
     ::Sleep(JOB_PAUSE_MS);
     entry = strCopy;
-    Notify(hView, PROGRESS_OK, nItem);
+    Notify(hView, nOutcome, nItem);
     ::Sleep(JOB_PAUSE_MS);
     CloseQuietly(copy);
     return nullptr;

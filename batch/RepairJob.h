@@ -1,5 +1,7 @@
 // The repair job: the worker-thread routine that copies every file of the
-// repair queue into the temporary folder and repairs the copy's header.
+// repair queue into the temporary folder and repairs the copy: the classic
+// repair of its header, and where that copy does not open, the repair the
+// command-line tool makes of the file (CopyRecovery.h).
 #pragma once
 
 #include "AfxTypes.h"

@@ -2,9 +2,12 @@
 """What salvadoc-repair brings back of real documents damaged beyond the header.
 
     salvage_damages.py TOOL [DOCUMENT...]
+    salvage_damages.py TOOL --saves SALVADOC_CORPUS
 
 Damages every document (by default tests/fixtures/*.doc and
-tests/fixtures/intact/*.doc) in each way of the table below, runs TOOL over
+tests/fixtures/intact/*.doc; with --saves, the documents our writer saves
+several times in place, which SALVADOC_CORPUS writes, the streams of their
+latest save the truth) in each way of the table below, runs TOOL over
 it with --json, reads the output with olefile (an independent reader) and
 prints, per damage: the documents it applied to, those that came back with
 every stream whole, the streams whole of all streams, and the WordDocument
@@ -219,9 +222,17 @@ def run(tool, doc, damaged, work):
 
 def main():
     tool = sys.argv[1]
+    if sys.argv[2:3] == ["--saves"]:
+        with tempfile.TemporaryDirectory() as corpus:
+            subprocess.run([sys.argv[3], "--no-large", corpus], stdout=subprocess.DEVNULL, check=True)
+            table(tool, [Document(p) for p in sorted(glob.glob(os.path.join(corpus, "sound-*saved*.doc")))])
+        return
     paths = sys.argv[2:] or sorted(glob.glob(os.path.join(ROOT, "tests", "fixtures", "*.doc")) +
                                    glob.glob(os.path.join(ROOT, "tests", "fixtures", "intact", "*.doc")))
-    docs = [Document(p) for p in paths]
+    table(tool, [Document(p) for p in paths])
+
+
+def table(tool, docs):
     print("%-32s %5s %11s %16s %13s" % ("damage", "files", "every whole", "streams whole", "WordDocument"))
     with tempfile.TemporaryDirectory() as work:
         for label, damage in DAMAGES:

@@ -1,17 +1,14 @@
 #include "RepairCommand.h"
 
 #include "ByteSource.h"
-#include "ClassicRepair.h"
-#include "CompoundFile.h"
 #include "CompoundReader.h"
+#include "DocumentRecovery.h"
 #include "FileOps.h"
 #include "Files.h"
 #include "HeaderFields.h"
 #include "OutputName.h"
 #include "PrivateTempFolder.h"
-#include "StructuralRebuild.h"
 
-#include <cstring>
 #include <new>
 
 // "_repaired" reads well in a folder listing next to the damaged original
@@ -19,27 +16,6 @@
 const char* const DEFAULT_SUFFIX = "_repaired";
 
 namespace {
-
-// The first 512 bytes; those past the end of a shorter file read as zero.
-void ReadHeader(CFile& file, unsigned char* pHeader)
-{
-    memset(pHeader, 0, cfb::HEADER_SIZE);
-    file.Seek(0, CFile::begin);
-    UINT got = 0;
-    while (got < (UINT)cfb::HEADER_SIZE) {
-        UINT n = file.Read(pHeader + got, cfb::HEADER_SIZE - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-}
-
-// What the reader says of the file: it opens, or why not.
-CompoundVerdict Verdict(CFile& file)
-{
-    CFileByteSource source(file);
-    return CheckCompoundFile(source);
-}
 
 // The streams of a file that opens, each whole.
 std::vector<cfb::SalvagedStream> WholeStreams(const CompoundVerdict& verdict)
@@ -144,7 +120,7 @@ void CRepairCommand::CheckFile(CFile& source, CRepairOutcome& outcome) const
 {
     CompoundVerdict verdict;
     try {
-        verdict = Verdict(source);
+        verdict = CheckCompoundFile(source);
     } catch (const CFileException& e) {
         outcome.m_strReason = Because("cannot read", e.m_lOsError);
         return;
@@ -160,21 +136,6 @@ void CRepairCommand::CheckFile(CFile& source, CRepairOutcome& outcome) const
             outcome.m_changes.AddTail(("stream " + stream.strPath + ": " + std::to_string(stream.nSize) + " bytes" +
                                        (stream.bMini ? " (in the mini stream)" : "")).c_str());
     }
-}
-
-RebuildOutcome CRepairCommand::RepairCopy(CFile& copy, CRepairOutcome& outcome) const
-{
-    if (m_options.m_mode == RepairMode::Classic) {
-        RepairCompoundHeader(copy);
-        return RebuildOutcome::NoStructure;
-    }
-    const RebuildResult rebuilt = RepairByStructure(copy);
-    if (!StandsForTheDocument(rebuilt.outcome))
-        outcome.m_strReason = rebuilt.strWhyNot.c_str();
-    if (m_options.m_bExplain)
-        for (const std::string& line : rebuilt.explanation)
-            outcome.m_changes.AddTail(line.c_str());
-    return rebuilt.outcome;
 }
 
 void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcome)
@@ -201,6 +162,8 @@ void CRepairCommand::RepairFile(const CString& strSource, CRepairOutcome& outcom
         else
             outcome.m_strReason = "not enough memory to describe the repair";
     }
+    if (m_options.m_bText && m_options.m_mode != RepairMode::Check)
+        WriteDocumentText(strSource, outcome);
 }
 
 void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& outcome)
@@ -235,80 +198,49 @@ void CRepairCommand::RepairOrCheck(const CString& strSource, CRepairOutcome& out
 
     // Held open until it is moved: the output is the file the verdict read.
     CFile copy;
-    RepairedCopy repaired;
-    if (!RepairHeldCopy(folder.CopyPath(), copy, repaired, outcome))
+    DocumentRecovery repaired;
+    if (!RepairHeldCopy(source, folder.CopyPath(), copy, repaired, outcome))
         return;
-    // Saves that nothing tells apart: whichever were written could pass an
-    // earlier one off as the document.
-    if (repaired.rebuilt == RebuildOutcome::SavesUndecided) {
+    if (repaired.outcome == RecoveryVerdict::NothingWritten) {
         outcome.m_strReason += "; nothing was written";
         return;
     }
-    // A copy that still does not open is salvaged from the input, which
-    // is held open (for reading only) until then.
-    if (m_options.m_mode == RepairMode::Rebuild && !repaired.verdict.bOpens &&
-        !SalvageCopy(source, folder.CopyPath(), copy, repaired, outcome))
-        return;
     source.Close();
     if (!PlaceOutput(copy, folder.CopyPath(), out, strSource, outcome))
         return;
     SayWhatWasWritten(repaired, outcome);
 }
 
-BOOL CRepairCommand::RepairHeldCopy(const CString& strCopy, CFile& copy, RepairedCopy& repaired,
+BOOL CRepairCommand::RepairHeldCopy(CFile& source, const CString& strCopy, CFile& copy, DocumentRecovery& repaired,
                                     CRepairOutcome& outcome) const
 {
-    try {
-        CFileException error;
-        if (!copy.Open(strCopy, CFile::modeReadWrite | CFile::shareExclusive, &error))
-            throw error;
-        ReadHeader(copy, repaired.before);
-        repaired.rebuilt = RepairCopy(copy, outcome);
-        ReadHeader(copy, repaired.after);
-        repaired.verdict = Verdict(copy);
-    } catch (const CFileException& e) {
-        outcome.m_changes.RemoveAll();
-        outcome.m_strReason = Because("read or write error while repairing", e.m_lOsError);
-        return FALSE;
-    }
-    // A verdict the machine's memory could not give is none.
-    if (repaired.verdict.bOutOfMemory)
-        throw std::bad_alloc();
-    return TRUE;
-}
-
-BOOL CRepairCommand::SalvageCopy(CFile& source, const CString& strCopy, CFile& copy, RepairedCopy& repaired,
-                                 CRepairOutcome& outcome) const
-{
-    try {
+    CFileException error;
+    if (!copy.Open(strCopy, CFile::modeReadWrite | CFile::shareExclusive, &error)) {
+        repaired.failedStep = RecoveryStep::Rebuild;
+        repaired.lOsError = error.m_lOsError;
+    } else if (m_options.m_mode == RepairMode::Classic) {
+        RecoverClassically(copy, repaired);
+    } else {
+        // A copy that still does not open after the rebuild is salvaged from
+        // the input, which is held open (for reading only) until then.
         CFileByteSource input(source);
-        // The input's own header and the one the repair wrote: the salvage
-        // keeps the map that gives back more.
-        std::vector<const unsigned char*> headers = {repaired.before};
-        if (memcmp(repaired.before, repaired.after, cfb::HEADER_SIZE) != 0)
-            headers.push_back(repaired.after);
-        cfb::CSalvage salvage(input, headers);
-        if (!salvage.Found()) {
-            if (m_options.m_bExplain)
-                outcome.m_changes.AddTail(("salvage: " + salvage.Result().strWhyNot).c_str());
-            return TRUE;   // the repaired copy stays the output
-        }
-        // The copy is written anew: the salvage's file in its place.
-        copy.Close();
-        CFileException error;
-        if (!copy.Open(strCopy, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &error))
-            throw error;
-        salvage.Write(copy);
-        repaired.salvage = salvage.Result();
-        repaired.bSalvaged = true;
-        repaired.verdict = Verdict(copy);
-    } catch (const CFileException& e) {
-        outcome.m_changes.RemoveAll();
-        outcome.m_strReason = Because("read or write error while salvaging", e.m_lOsError);
+        RecoverDocument(copy, input, repaired);
+    }
+    if (repaired.failedStep != RecoveryStep::None) {
+        outcome.m_strReason = Because(repaired.failedStep == RecoveryStep::Rebuild
+                                          ? "read or write error while repairing"
+                                          : "read or write error while salvaging",
+                                      repaired.lOsError);
         return FALSE;
     }
-    if (repaired.verdict.bOutOfMemory)
-        throw std::bad_alloc();
+    if (!StandsForTheDocument(repaired.rebuilt))
+        outcome.m_strReason = repaired.strWhyNot.c_str();
+    if (m_options.m_bExplain) {
+        for (const std::string& line : repaired.explanation)
+            outcome.m_changes.AddTail(line.c_str());
+        if (repaired.bSalvageTried && !repaired.bSalvaged)
+            outcome.m_changes.AddTail(("salvage: " + repaired.salvage.strWhyNot).c_str());
+    }
     return TRUE;
 }
 
@@ -369,44 +301,32 @@ CString SalvageSummary(const cfb::SalvageResult& result)
     return text.c_str();
 }
 
-}  // namespace
-
-// Whether a salvage's map is of the document's latest save, so that a
-// salvage with every stream whole may be called repaired. Made with the
-// rebuilt header, it is of the save the rebuild found. Made with the
-// input's own header, it is of the latest save only where the rebuild
-// found no save to weigh it against, or found the one the header locates
-// (the same directory and FAT): a damaged header may locate an earlier
-// save's structure, whole beside the latest one's broken streams.
-bool CRepairCommand::SalvageStandsForTheDocument(const RepairedCopy& repaired)
+// The report's verdict for each outcome of the repair (NothingWritten
+// leaves no output to report).
+FileVerdict FileVerdictOf(RecoveryVerdict verdict)
 {
-    if (repaired.salvage.nHeader == 1)
-        return StandsForTheDocument(repaired.rebuilt);
-    if (repaired.rebuilt == RebuildOutcome::NoStructure)
-        return true;
-    return memcmp(repaired.before + cfb::OFS_FIRST_DIR_SECTOR, repaired.after + cfb::OFS_FIRST_DIR_SECTOR, 4) == 0 &&
-           memcmp(repaired.before + cfb::OFS_DIFAT, repaired.after + cfb::OFS_DIFAT,
-                  cfb::HEADER_SIZE - cfb::OFS_DIFAT) == 0 &&
-           StandsForTheDocument(repaired.rebuilt);
+    static const FileVerdict kVerdicts[] = {FileVerdict::Repaired, FileVerdict::Salvaged, FileVerdict::EarlierSave,
+                                            FileVerdict::Unconfirmed, FileVerdict::DoesNotOpen, FileVerdict::Failed};
+    return kVerdicts[(int)verdict];
 }
 
-void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const
+}  // namespace
+
+void CRepairCommand::SayWhatWasWritten(const DocumentRecovery& repaired, CRepairOutcome& outcome) const
 {
+    outcome.m_bOpens = repaired.outcome == RecoveryVerdict::Repaired;
+    outcome.m_verdict = FileVerdictOf(repaired.outcome);
+    const CompoundVerdict& verdict = repaired.verdict;
     if (repaired.bSalvaged) {
         const cfb::SalvageResult& result = repaired.salvage;
-        const bool bStands = SalvageStandsForTheDocument(repaired);
-        outcome.m_bOpens = repaired.verdict.bOpens && result.bEveryStreamWhole && bStands;
-        outcome.m_verdict = !repaired.verdict.bOpens ? FileVerdict::DoesNotOpen
-                            : outcome.m_bOpens          ? FileVerdict::Repaired
-                                                        : FileVerdict::Salvaged;
         outcome.m_streams = result.streams;
-        if (!repaired.verdict.bOpens)
+        if (!verdict.bOpens)
             outcome.m_strReason =
-                ("salvaged, but the new file does not read as a compound file: " + repaired.verdict.strProblem).c_str();
-        else if (result.bEveryStreamWhole && !bStands)
+                ("salvaged, but the new file does not read as a compound file: " + verdict.strProblem).c_str();
+        else if (repaired.outcome == RecoveryVerdict::Salvaged && result.bEveryStreamWhole)
             outcome.m_strReason = "salvaged from a save that may not be the latest: the damaged header locates it, "
                                   "the rebuild found another (see --explain)";
-        else if (!outcome.m_bOpens)
+        else if (repaired.outcome == RecoveryVerdict::Salvaged)
             outcome.m_strReason = SalvageSummary(result);
         if (m_options.m_bExplain) {
             for (const std::string& note : result.notes)
@@ -418,20 +338,14 @@ void CRepairCommand::SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutc
     }
     // An earlier save, or one that may be, opens whole but may not be the
     // document: the report says so, and never "Repaired".
-    const CompoundVerdict& verdict = repaired.verdict;
-    outcome.m_bOpens = verdict.bOpens && StandsForTheDocument(repaired.rebuilt);
-    outcome.m_verdict = !verdict.bOpens ? FileVerdict::DoesNotOpen
-                        : outcome.m_bOpens ? FileVerdict::Repaired
-                        : repaired.rebuilt == RebuildOutcome::EarlierSave ? FileVerdict::EarlierSave
-                                                                          : FileVerdict::Unconfirmed;
     if (verdict.bOpens)
         outcome.m_streams = WholeStreams(verdict);
     if (!verdict.bOpens)
         outcome.m_strReason = ("header rebuilt, but the file does not read as a compound file: " + verdict.strProblem).c_str();
-    else if (repaired.rebuilt == RebuildOutcome::EarlierSave)
+    else if (repaired.outcome == RecoveryVerdict::EarlierSave)
         outcome.m_strReason =
             "an earlier save was brought back; the latest changes are lost (" + outcome.m_strReason + ")";
-    else if (repaired.rebuilt == RebuildOutcome::Unconfirmed)
+    else if (repaired.outcome == RecoveryVerdict::Unconfirmed)
         outcome.m_strReason = "header rebuilt from a save that may not be the latest: " + outcome.m_strReason;
     if (m_options.m_bExplain) {
         const int nFound = outcome.m_changes.GetCount();

@@ -3,11 +3,10 @@
 // name; or, with --check, only judge the file as it is.
 #pragma once
 
-#include "CompoundFile.h"
 #include "CompoundReader.h"
+#include "DocumentRecovery.h"
 #include "FileOps.h"
 #include "Salvage.h"
-#include "StructuralRebuild.h"
 #include "Strings.h"
 
 #include <map>
@@ -44,6 +43,7 @@ struct CRepairOptions {
     BOOL m_bForce = FALSE;      // replace an existing output file
     BOOL m_bExplain = FALSE;    // collect what was found and the changed header fields
     BOOL m_bJson = FALSE;       // report each file as one JSON object
+    BOOL m_bText = FALSE;       // also write the document's text beside the output
 };
 
 struct CRepairOutcome {
@@ -57,6 +57,12 @@ struct CRepairOutcome {
     // The streams of the output (with --check, of the file), and what
     // became of each: whole, unless the salvage wrote the output.
     std::vector<cfb::SalvagedStream> m_streams;
+    // With --text: where the text went (empty when none was written), its
+    // characters and where it came from; or why there is none.
+    CString m_strTextPath;
+    size_t m_nTextCharacters = 0;
+    CString m_strTextFrom;
+    CString m_strTextReason;
 };
 
 class CRepairCommand {
@@ -79,33 +85,26 @@ public:
 
     // The path the repaired copy of strSource is saved under.
     CString OutputPathFor(const CString& strSource) const;
+    // The path its text is saved under with --text: the output's, with ".txt".
+    CString TextPathFor(const CString& strSource) const;
 
 private:
     // RepairFile's work; raises std::bad_alloc when memory fails.
     void RepairOrCheck(const CString& strSource, CRepairOutcome& outcome);
-    // Its steps once the copy is made: the repair of the copy, held open
-    // in copy, and the verdict on it; the move into place; the report.
-    struct RepairedCopy {
-        unsigned char before[cfb::HEADER_SIZE] = {};
-        unsigned char after[cfb::HEADER_SIZE] = {};
-        RebuildOutcome rebuilt = RebuildOutcome::NoStructure;
-        CompoundVerdict verdict;
-        // When the repaired copy did not open: the new file the salvage
-        // wrote in its place.
-        bool bSalvaged = false;
-        cfb::SalvageResult salvage;
-    };
-    BOOL RepairHeldCopy(const CString& strCopy, CFile& copy, RepairedCopy& repaired, CRepairOutcome& outcome) const;
-    BOOL SalvageCopy(CFile& source, const CString& strCopy, CFile& copy, RepairedCopy& repaired,
-                     CRepairOutcome& outcome) const;
+    // Its steps once the copy is made: the chosen repair of the copy, held
+    // open in copy, from the source's bytes, and the verdict on it (what
+    // it found, with --explain); the move into place; the report.
+    BOOL RepairHeldCopy(CFile& source, const CString& strCopy, CFile& copy, DocumentRecovery& repaired,
+                        CRepairOutcome& outcome) const;
     BOOL PlaceOutput(CFile& copy, const CString& strCopy, const CString& out, const CString& strSource,
                      CRepairOutcome& outcome);
-    void SayWhatWasWritten(const RepairedCopy& repaired, CRepairOutcome& outcome) const;
-    static bool SalvageStandsForTheDocument(const RepairedCopy& repaired);
+    void SayWhatWasWritten(const DocumentRecovery& repaired, CRepairOutcome& outcome) const;
     void CheckFile(CFile& source, CRepairOutcome& outcome) const;
-    // The chosen repair of the open copy; what it found, with --explain.
-    // NoStructure for the classic repair.
-    RebuildOutcome RepairCopy(CFile& copy, CRepairOutcome& outcome) const;
+
+    // --text (DocumentTextOutput.cpp): the text of the output, else of the
+    // input's sectors, written beside the output, also when none was made.
+    void WriteDocumentText(const CString& strSource, CRepairOutcome& outcome);
+    void FindAndWriteText(const CString& strSource, CRepairOutcome& outcome);
 
     // Why strOut may not be written for the source whose identity is
     // sourceId; empty when it may.

@@ -99,6 +99,14 @@ bool CReportWriter::Finish(int& nOsError)
     return m_nFirstError == 0;
 }
 
+CString DescribeText(const CRepairOutcome& outcome)
+{
+    if (outcome.m_strTextPath.IsEmpty())
+        return "no text: " + outcome.m_strTextReason;
+    return "text: " + outcome.m_strTextPath + ", " + std::to_string(outcome.m_nTextCharacters).c_str() +
+           " characters, " + outcome.m_strTextFrom;
+}
+
 CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode)
 {
     CString line;
@@ -113,6 +121,8 @@ CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, Repai
     } else {
         line = outcome.m_strOutPath + ": " + (outcome.m_bOpens ? CString("Repaired") : outcome.m_strReason);
     }
+    if (!outcome.m_strTextPath.IsEmpty() || !outcome.m_strTextReason.IsEmpty())
+        line += " (" + DescribeText(outcome) + ")";
     return line;
 }
 
@@ -176,6 +186,11 @@ CString FormatFileJson(const char* pszFile, const CRepairOutcome& outcome)
                 ", \"fate\": \"" + kFateNames[(int)s.fate] + "\", \"why\": " + JsonStringOrNull(s.strWhy.c_str()) + "}";
     }
     json += "]";
+    if (!outcome.m_strTextPath.IsEmpty() || !outcome.m_strTextReason.IsEmpty())
+        json += ", \"text\": {\"path\": " + JsonStringOrNull(outcome.m_strTextPath) +
+                ", \"characters\": " + std::to_string(outcome.m_nTextCharacters) +
+                ", \"from\": " + JsonStringOrNull(outcome.m_strTextFrom) +
+                ", \"reason\": " + JsonStringOrNull(outcome.m_strTextReason) + "}";
     if (!outcome.m_changes.IsEmpty()) {
         json += ", \"explain\": [";
         bool bFirst = true;

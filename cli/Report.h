@@ -9,6 +9,9 @@
 // what it is; the file and why it failed; with --check, whether it opens.
 CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, RepairMode mode);
 
+// With --text: "text: PATH, N characters, FROM", or "no text: why".
+CString DescribeText(const CRepairOutcome& outcome);
+
 // The file's line of the report with --json: one JSON object, its
 // strings UTF-8, a byte that is not part of a UTF-8 character written as
 // the lone surrogate U+DC00 + byte (as Python's surrogateescape reads it
@@ -16,7 +19,8 @@ CString FormatFileLine(const char* pszFile, const CRepairOutcome& outcome, Repai
 //   {"file": ..., "output": ... or null, "verdict": "repaired", "salvaged",
 //    "earlier save", "unconfirmed", "does not open", "failed" or "opens",
 //    "reason": ... or null, "streams": [{"path", "size", "kept", "fate",
-//    "why"}], "explain": [...] with --explain}
+//    "why"}], "text": {"path", "characters", "from", "reason"} with --text,
+//    "explain": [...] with --explain}
 CString FormatFileJson(const char* pszFile, const CRepairOutcome& outcome);
 
 // text with every control character written as an escape, so that a name

@@ -69,7 +69,19 @@ void PrintUsage(CReportWriter& out)
             "                 of a file that opens\n"
             "  --json         report each file as one JSON object on a line of its own:\n"
             "                 file, output, verdict, reason, and the streams (path,\n"
-            "                 size, kept, fate, why); with --explain, also \"explain\"\n"
+            "                 size, kept, fate, why); with --explain, also \"explain\";\n"
+            "                 with --text, also \"text\" (path or null, characters,\n"
+            "                 from, reason)\n"
+            "  --text         also write the document's words, as UTF-8 plain text,\n"
+            "                 beside the output: the same name with \".txt\" for its\n"
+            "                 extension; also when no output could be made. They come\n"
+            "                 from the output's piece table; when its table stream is\n"
+            "                 lost, from the document stream's text range (formatting\n"
+            "                 marks may show); when no document stream is left, from\n"
+            "                 the sectors of FILE that start one. Main text, footnotes\n"
+            "                 and endnotes; fields give their results, tables a line a\n"
+            "                 row with cells apart by tabs. With --check, nothing\n"
+            "                 more\n"
             "  --help         print this text\n"
             "  --version      print the version\n"
             "\n"
@@ -82,7 +94,9 @@ void PrintUsage(CReportWriter& out)
             "the same: a tolerant word processor may still read it); or the file and\n"
             "why it failed (\"failed: ...\"; also when several saves open and nothing\n"
             "tells which is the latest). Only the first kind of line ends in\n"
-            "\"Repaired\". With --check: \"opens\" with the number of streams and their\n"
+            "\"Repaired\"; with --text, each line then ends with \" (text: \", the text's\n"
+            "path, its characters and where it came from, \")\", or \" (no text: \" and\n"
+            "why, \")\". With --check: \"opens\" with the number of streams and their\n"
             "bytes, or \"does not open\" and why. Control characters in a line are\n"
             "escaped, so that every file is one line: \\n, \\t, \\r, and \\xHH for the\n"
             "others%s.\n"
@@ -134,7 +148,7 @@ const char* OptionValue(const char* pszName, int argc, char** argv, int& i, bool
 
 // The options, as data: the loop in main finds an argument's row and does
 // what its action says.
-enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Json, Suffix, Out };
+enum class OptionAction { Help, Version, Classic, Check, Force, Explain, Json, Text, Suffix, Out };
 struct OptionRow {
     const char* pszName;
     const char* pszShortName;   // nullptr: none
@@ -149,6 +163,7 @@ const OptionRow kOptions[] = {
     {"--force", nullptr, false, OptionAction::Force},
     {"--explain", nullptr, false, OptionAction::Explain},
     {"--json", nullptr, false, OptionAction::Json},
+    {"--text", nullptr, false, OptionAction::Text},
     {"--suffix", nullptr, true, OptionAction::Suffix},
     {"--out", nullptr, true, OptionAction::Out},
 };
@@ -240,6 +255,9 @@ int main(int argc, char** argv)
             break;
         case OptionAction::Json:
             options.m_bJson = TRUE;
+            break;
+        case OptionAction::Text:
+            options.m_bText = TRUE;
             break;
         case OptionAction::Suffix:
             // The suffix is part of a file name; a separator in it would

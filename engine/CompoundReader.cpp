@@ -153,6 +153,62 @@ public:
             layout.roles[s] = SectorRole::Free;
     }
 
+    // Names are compared as readers compare them: letters in either case
+    // are the same (writers differ: "WordDocument", "WORDDOCUMENT").
+    static bool SameNameIgnoringCase(const std::string& a, const std::string& b)
+    {
+        auto fold = [](char c) { return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c; };
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                  [&](char x, char y) { return fold(x) == fold(y); });
+    }
+
+    // The bytes of the stream at strPath, after Read has passed the file:
+    // its chain is then known to be long enough, inside the file and its
+    // own. False when the file has no such stream.
+    bool ReadStream(const std::string& strPath, std::vector<unsigned char>& bytes)
+    {
+        bytes.clear();
+        for (const StreamFound& found : m_streams) {
+            if (!SameNameIgnoringCase(found.stream.strPath, strPath))
+                continue;
+            const uint64_t nSize = found.stream.nSize;
+            bytes.resize((size_t)nSize);
+            if (nSize == 0)
+                return true;
+            unsigned char sector[SECTOR_SIZE];
+            if (!found.stream.bMini) {
+                // A run of sectors one after the other is read at once:
+                // writers lay most streams out so.
+                uint64_t at = 0;
+                for (uint32_t s = found.start; at < nSize;) {
+                    uint32_t nRun = 1;
+                    while (at + (uint64_t)nRun * SECTOR_SIZE < nSize && m_fat[s + nRun - 1] == s + nRun)
+                        nRun++;
+                    const size_t nWant = (size_t)std::min<uint64_t>((uint64_t)nRun * SECTOR_SIZE, nSize - at);
+                    const size_t nGot = m_source.ReadAt(SectorPosition(s), bytes.data() + at, nWant);
+                    // What lies past the end of a short last sector reads as zeros.
+                    memset(bytes.data() + at + nGot, 0, nWant - nGot);
+                    at += (uint64_t)nRun * SECTOR_SIZE;
+                    s = m_fat[s + nRun - 1];
+                }
+                return true;
+            }
+            // Small streams lie in the mini stream, itself on the root's chain.
+            std::vector<uint32_t> miniStream;
+            for (uint32_t s = m_rootStart; miniStream.size() < CeilDiv(m_rootSize, SECTOR_SIZE); s = m_fat[s])
+                miniStream.push_back(s);
+            const uint32_t nPerSector = SECTOR_SIZE / MINI_SECTOR_SIZE;
+            uint64_t at = 0;
+            for (uint32_t m = found.start; at < nSize; m = m_miniFat[m], at += MINI_SECTOR_SIZE) {
+                ReadFileSector(miniStream[m / nPerSector], sector);
+                memcpy(bytes.data() + at, sector + (m % nPerSector) * MINI_SECTOR_SIZE,
+                       (size_t)std::min<uint64_t>(MINI_SECTOR_SIZE, nSize - at));
+            }
+            return true;
+        }
+        return false;
+    }
+
 private:
     struct StreamFound {
         CompoundStream stream;
@@ -732,14 +788,18 @@ private:
 
 }  // namespace
 
-CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
+namespace {
+
+// Runs the reader over source and then read(reader): the verdict, with the
+// reader's refusal or the machine's lack of memory in words.
+template <class ReadMore>
+CompoundVerdict RunReader(CByteSource& source, const unsigned char* pHeader, ReadMore read)
 {
     CompoundVerdict verdict;
     try {
         CCompoundReader reader(source, pHeader);
         reader.Read(verdict);
-        if (pLayout)
-            reader.DescribeLayout(*pLayout);
+        read(reader);
         verdict.bOpens = true;
     } catch (const CReaderProblem& problem) {
         verdict.strProblem = problem.strText;
@@ -751,4 +811,33 @@ CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHea
         verdict.streams.clear();
     }
     return verdict;
+}
+
+}  // namespace
+
+CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
+                                    std::vector<std::vector<unsigned char>>& bytes)
+{
+    bytes.assign(paths.size(), {});
+    const CompoundVerdict verdict = RunReader(source, nullptr, [&](CCompoundReader& reader) {
+        for (size_t i = 0; i < paths.size(); i++)
+            reader.ReadStream(paths[i], bytes[i]);
+    });
+    if (!verdict.bOpens)
+        bytes.assign(paths.size(), {});
+    return verdict;
+}
+
+CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader, CompoundLayout* pLayout)
+{
+    return RunReader(source, pHeader, [&](CCompoundReader& reader) {
+        if (pLayout)
+            reader.DescribeLayout(*pLayout);
+    });
+}
+
+CompoundVerdict CheckCompoundFile(CFile& file)
+{
+    CFileByteSource source(file);
+    return CheckCompoundFile(source);
 }

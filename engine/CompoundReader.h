@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class CFile;
+
 struct CompoundStream {
     std::string strPath;   // storage names and the stream name joined by "/", as UTF-8
     uint64_t nSize = 0;
@@ -67,3 +69,13 @@ struct CompoundLayout {
 // that opens also says where it keeps what.
 CompoundVerdict CheckCompoundFile(CByteSource& source, const unsigned char* pHeader = nullptr,
                                   CompoundLayout* pLayout = nullptr);
+// The same of an open file (its reads move the file's position).
+CompoundVerdict CheckCompoundFile(CFile& file);
+
+// Reads the streams at paths (as CompoundStream::strPath gives them, the
+// letters in either case) out of a file that opens: bytes[i] holds the
+// stream at paths[i], empty when the file has none. Nothing is read from a
+// file that does not open (the verdict says why). Holds each stream whole
+// in memory.
+CompoundVerdict ReadCompoundStreams(CByteSource& source, const std::vector<std::string>& paths,
+                                    std::vector<std::vector<unsigned char>>& bytes);

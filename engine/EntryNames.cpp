@@ -4,8 +4,6 @@
 
 namespace cfb {
 
-namespace {
-
 void AppendUtf8(std::string& out, uint32_t c)
 {
     if (c < 0x80) {
@@ -25,7 +23,6 @@ void AppendUtf8(std::string& out, uint32_t c)
     }
 }
 
-}  // namespace
 
 std::u16string EntryNameUnits(const unsigned char* pEntry, uint32_t nNameLength)
 {

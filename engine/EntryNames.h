@@ -11,6 +11,9 @@ namespace cfb {
 // lack its terminating zero).
 std::u16string EntryNameUnits(const unsigned char* pEntry, uint32_t nNameLength);
 
+// Appends the code point c to out as UTF-8.
+void AppendUtf8(std::string& out, uint32_t c);
+
 // units as UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8OfUnits(const std::u16string& units);
 

@@ -94,7 +94,14 @@ struct Followed {
 // another stream's sector is followed all the same, the sector read by
 // both (as a tolerant reader reads it). Where the table ends the chain
 // early, it ends there.
-Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nOwner, bool bGuess = true)
+enum class Guess {
+    None,        // no sector is guessed
+    Run,         // the sector after the last one taken, past the structure's
+    Leftovers    // the next sector no one has taken: a chain that grew
+                 // while the others were written, as the mini stream does
+};
+
+Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nOwner, Guess guess = Guess::Run)
 {
     Followed f;
     std::vector<uint32_t>& owner = *space.pOwner;
@@ -150,9 +157,10 @@ Followed Follow(ChainSpace& space, uint32_t start, uint64_t nNeeded, uint32_t nO
         // The structure's sectors lie among a stream's runs (a FAT sector
         // every 128 sectors): the run goes on after them.
         uint32_t after = cur + 1;
-        while (after < space.nLimit && owner[after] == OWNER_STRUCTURE)
+        while (after < space.nLimit && (owner[after] == OWNER_STRUCTURE ||
+                                        (guess == Guess::Leftovers && owner[after] != OWNER_NONE)))
             after++;
-        if (!bGuess || after >= space.nLimit || owner[after] != OWNER_NONE) {
+        if (guess == Guess::None || after >= space.nLimit || owner[after] != OWNER_NONE) {
             if (IsSectorNumber(link) && link < space.nLimit && owner[link] >= OWNER_FIRST_STREAM &&
                 owner[link] != nOwner) {
                 if (!f.bGuessed)
@@ -206,6 +214,8 @@ public:
     }
 
     int WholeStreams() const { return m_nWhole; }
+    int FullStreams() const { return m_nFull; }
+    size_t StreamsBack() const { return m_streams.size(); }
     uint64_t KeptBytes() const { return m_nKept; }
     const std::string& WhyNot() const { return m_strWhyNot; }
 
@@ -214,6 +224,7 @@ public:
         result.streams = m_streams;
         result.notes.insert(result.notes.end(), m_notes.begin(), m_notes.end());
         result.bEveryStreamWhole = m_bNothingMoved && m_nWhole == (int)m_streams.size();
+        result.bEveryEntryBack = !m_bRootMade && m_nDropped == 0 && m_nFull == (int)m_streams.size();
     }
 
     void Write(CFile& out) { WriteCompoundFile(m_source, m_tree, out); }
@@ -235,6 +246,14 @@ private:
             m_bCacheValid = true;
         }
         memcpy(pBuffer, m_cache.data() + (size_t)(s % kCacheSectors) * SECTOR_SIZE, SECTOR_SIZE);
+    }
+
+    // How many of the sector's bytes the file holds: fewer than a sector
+    // for the last one of a file cut short.
+    size_t BytesInFile(uint32_t s) const
+    {
+        const uint64_t nAt = SectorPosition(s);
+        return nAt >= m_nLength ? 0 : (size_t)std::min<uint64_t>(m_nLength - nAt, SECTOR_SIZE);
     }
 
     bool TakeStructure(uint32_t s)
@@ -264,6 +283,9 @@ private:
                 fatSectors.push_back(GetLE32(sector + 4 * i));
             difat = GetLE32(sector + 4 * DIFAT_ENTRIES_PER_SECTOR);
         }
+        // What the listed FAT covers, the file before a cut included.
+        const size_t nCovered =
+            FAT_ENTRIES_PER_SECTOR * (size_t)std::count_if(fatSectors.begin(), fatSectors.end(), IsSectorNumber);
         // The FAT never needs more sectors than cover the file.
         const size_t nUseful = (size_t)CeilDiv(m_nSectors, FAT_ENTRIES_PER_SECTOR);
         while (!fatSectors.empty() && (fatSectors.size() > nUseful || !IsSectorNumber(fatSectors.back())))
@@ -277,21 +299,47 @@ private:
                 continue;
             }
             ReadSector(s, sector);
+            // The last sector cut short: judged as if its missing entries
+            // were free, which they are not taken to be.
+            const size_t nPresent = BytesInFile(s);
+            memset(sector + nPresent, 0xFF, SECTOR_SIZE - nPresent);
             // A guessed header may list the start of a stream known by its
             // content (a document's information block reads much like a
             // FAT): that sector is the stream's.
-            if (!IsFatSector(sector) || KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
+            if (nPresent < kFewestFatBytes || !(IsFatSector(sector) || HoldsFatEntries(sector, nCovered)) ||
+                KindOfStreamStart(sector, SECTOR_SIZE) != StreamKind::Unknown) {
                 m_owner[s] = OWNER_NONE;
                 nLost++;
                 continue;
             }
-            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++)
+            for (int e = 0; e < FAT_ENTRIES_PER_SECTOR && 4 * (size_t)e + 4 <= nPresent; e++)
                 m_fat[k * FAT_ENTRIES_PER_SECTOR + e] = GetLE32(sector + 4 * e);
         }
         m_fat.resize(std::max<size_t>(m_fat.size(), m_nSectors), LOST_ENTRY);
         if (nLost)
             m_notes.push_back("FAT: " + Num(nLost) + " of its " + Num(fatSectors.size()) +
                               " sectors lost or not a FAT; their chains taken as runs");
+    }
+
+    // Whether a sector the header lists reads as a FAT sector where the
+    // classifier, which wants runs, does not: every entry
+    // a special value or a sector the FAT covers (a file cut short has
+    // chains that run past its end), and no sector the successor of two
+    // (chains never join). A FAT of a file saved many times, its chains in
+    // pieces, is one; a zeroed sector, text or a stream's data is not.
+    static bool HoldsFatEntries(const unsigned char* pSector, size_t nCovered)
+    {
+        std::vector<uint32_t> successors;
+        for (int e = 0; e < FAT_ENTRIES_PER_SECTOR; e++) {
+            const uint32_t entry = GetLE32(pSector + 4 * e);
+            if (IsSpecialValue(entry))
+                continue;
+            if (entry >= nCovered)
+                return false;
+            successors.push_back(entry);
+        }
+        std::sort(successors.begin(), successors.end());
+        return std::adjacent_find(successors.begin(), successors.end()) == successors.end();
     }
 
     static bool HasRootEntry(const unsigned char* pSector)
@@ -311,7 +359,7 @@ private:
             if (m_owner[s] != OWNER_NONE || !(InUse(s) || m_fat[s] == LOST_ENTRY))
                 continue;
             ReadSector(s, sector);
-            if (HasRootEntry(sector))
+            if (HasRootEntry(sector) && BytesInFile(s) >= DIR_ENTRY_SIZE)
                 return s;
         }
         return NOSTREAM;
@@ -331,7 +379,7 @@ private:
         bool bRoot = false;
         if (bInRange) {
             ReadSector(start, sector);
-            bRoot = HasRootEntry(sector);
+            bRoot = HasRootEntry(sector) && BytesInFile(start) >= DIR_ENTRY_SIZE;
         }
         if (!bRoot) {
             const uint32_t found = FindRootSector();
@@ -365,7 +413,7 @@ private:
             if (after >= m_nSectors || m_owner[after] != OWNER_NONE)
                 break;
             ReadSector(after, sector);
-            if (!IsDirectorySector(sector))
+            if (!HoldsEntries(sector))
                 break;
             bGuessed = true;
             cur = after;
@@ -373,6 +421,8 @@ private:
         if (bGuessed)
             m_notes.push_back("directory: its chain is broken; the directory sectors that follow were taken");
         ReadEntries(dirSectors);
+        if (!dirSectors.empty() && m_fat[dirSectors.back()] == LOST_ENTRY)
+            FindRestOfDirectory(dirSectors.back());
         if (!bRoot) {
             // A root of its own: no mini stream, nothing under it yet.
             if (m_entries.empty())
@@ -385,14 +435,92 @@ private:
         }
     }
 
+    // Where the directory's chain runs into a lost part of the FAT and its
+    // entries link to more entries than were read: the directory sectors
+    // that part of the FAT held, in the file's order after the last one
+    // read (a directory grows into sectors later in the file), until the
+    // links are covered. None that starts with a root entry: that is a
+    // directory of its own, an earlier save's.
+    void FindRestOfDirectory(uint32_t last)
+    {
+        unsigned char sector[SECTOR_SIZE];
+        uint32_t nTaken = 0;
+        size_t nLinked = EntriesLinkedTo(0);
+        for (uint32_t s = last + 1; s < m_nSectors && m_entries.size() < nLinked; s++) {
+            if (m_owner[s] != OWNER_NONE || m_fat[s] != LOST_ENTRY || BytesInFile(s) < SECTOR_SIZE)
+                continue;
+            ReadSector(s, sector);
+            if (!HoldsEntries(sector) || HasRootEntry(sector))
+                continue;
+            TakeStructure(s);
+            const size_t nRead = m_entries.size();
+            ReadEntries({s});
+            nLinked = std::max(nLinked, EntriesLinkedTo(nRead));
+            nTaken++;
+        }
+        if (nTaken)
+            m_notes.push_back("directory: its chain goes through a lost FAT sector; " + Num(nTaken) +
+                              " more directory sectors were taken from that part of the file");
+    }
+
+    // Whether a sector reads as directory entries, one at least in use:
+    // each entry unused or a storage or stream whose name fits its length.
+    // (A zeroed or padding sector passes the classifier's looser test.)
+    static bool HoldsEntries(const unsigned char* pSector)
+    {
+        if (!IsDirectorySector(pSector))
+            return false;
+        int nInUse = 0;
+        for (int i = 0; i < DIR_ENTRIES_PER_SECTOR; i++) {
+            const unsigned char* p = pSector + i * DIR_ENTRY_SIZE;
+            const int nType = p[DIR_OFS_OBJECT_TYPE];
+            if (nType == OBJ_UNUSED)
+                continue;
+            const uint32_t nNameLength = GetLE16(p + DIR_OFS_NAME_LENGTH);
+            if ((nType != OBJ_STORAGE && nType != OBJ_STREAM) || nNameLength < 4 || nNameLength > DIR_MAX_NAME_LENGTH ||
+                nNameLength % 2 != 0 || EntryNameUnits(p, nNameLength).size() != nNameLength / 2 - 1)
+                return false;
+            nInUse++;
+        }
+        return nInUse > 0;
+    }
+
+    // One more than the highest entry a usable entry from the first on
+    // links to: the entries the directory holds, as far as their links
+    // say. A file of n sectors holds no more than four times as many.
+    size_t EntriesLinkedTo(size_t first) const
+    {
+        const uint64_t nLimit = (uint64_t)m_nSectors * DIR_ENTRIES_PER_SECTOR;
+        size_t nLinked = 0;
+        for (size_t id = first; id < m_entries.size(); id++)
+            if (const Entry& e = m_entries[id]; e.bUsable)
+                for (uint32_t id : {e.left, e.right, e.child})
+                    if (id < nLimit)
+                        nLinked = std::max<size_t>(nLinked, (size_t)id + 1);
+        return nLinked;
+    }
+
     void ReadEntries(const std::vector<uint32_t>& dirSectors)
     {
         unsigned char sector[SECTOR_SIZE];
         for (uint32_t s : dirSectors) {
             ReadSector(s, sector);
+            const size_t nPresent = BytesInFile(s);
             for (int i = 0; i < DIR_ENTRIES_PER_SECTOR; i++) {
                 const unsigned char* p = sector + i * DIR_ENTRY_SIZE;
                 Entry e;
+                if ((size_t)(i + 1) * DIR_ENTRY_SIZE > nPresent) {
+                    // The end of the file cuts the entry: its place and
+                    // size are gone, and a stream read without them would
+                    // come back empty under its name.
+                    if (std::any_of(p, (const unsigned char*)sector + nPresent, [](unsigned char b) { return b != 0; })) {
+                        m_notes.push_back("entry " + Num(m_entries.size()) + " is cut short by the end of the file; dropped");
+                        m_bNothingMoved = false;
+                        m_nDropped++;
+                    }
+                    m_entries.push_back(std::move(e));
+                    continue;
+                }
                 e.nType = p[DIR_OFS_OBJECT_TYPE];
                 const uint32_t nNameLength = GetLE16(p + DIR_OFS_NAME_LENGTH);
                 e.name = EntryNameUnits(p, std::min<uint32_t>(nNameLength, DIR_MAX_NAME_LENGTH));
@@ -445,6 +573,8 @@ private:
         }
         m_notes.push_back("entry " + Num(id) + (e.name.empty() ? "" : " \"" + Utf8OfUnits(e.name) + "\"") + " " + why +
                           "; dropped");
+        m_bNothingMoved = false;   // what it held is not known
+        m_nDropped++;
         return false;
     }
 
@@ -566,6 +696,7 @@ private:
             m_notes.push_back("entry " + Num(id) + " \"" + Utf8OfUnits(e.name) +
                               "\" has the name of another in the same storage; dropped");
             m_bNothingMoved = false;
+            m_nDropped++;
             return false;
         }
         m_nodes.push_back({id, {}, nDepth, {}});
@@ -596,10 +727,16 @@ private:
                 m_owner[e.start] = OWNER_FIRST_STREAM + (uint32_t)i;
         }
 
+        // The big streams first, then the mini stream: where the FAT is
+        // lost, its chain is guessed from the sectors they leave, as it
+        // grew among them while they were written.
         ChainSpace fileSpace = {&m_fat, &m_owner, m_nSectors, "sector", &m_nStepsLeft};
+        for (size_t i = 0; i < streams.size(); i++)
+            if (!IsSmall(m_entries[m_nodes[streams[i]].id]))
+                MapStream(i, streams[i], fileSpace);
         Followed& container = m_container;
         if (root.nSize > 0)
-            container = Follow(fileSpace, root.start, CeilDiv(root.nSize, SECTOR_SIZE), nRootOwner);
+            container = Follow(fileSpace, root.start, CeilDiv(root.nSize, SECTOR_SIZE), nRootOwner, Guess::Leftovers);
         if (!container.strWhy.empty())
             m_notes.push_back("mini stream: " + container.strWhy);
         const uint32_t nMiniSectors = (uint32_t)std::min<uint64_t>(
@@ -608,57 +745,70 @@ private:
         miniOwner.assign(nMiniSectors, OWNER_NONE);
         for (size_t i = 0; i < streams.size(); i++) {
             const Entry& e = m_entries[m_nodes[streams[i]].id];
-            if (e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF && e.start < nMiniSectors &&
-                miniOwner[e.start] == OWNER_NONE)
+            if (IsSmall(e) && e.start < nMiniSectors && miniOwner[e.start] == OWNER_NONE)
                 miniOwner[e.start] = OWNER_FIRST_STREAM + (uint32_t)i;
         }
         ChainSpace miniSpace = {&m_miniFat, &miniOwner, nMiniSectors, "mini sector", &m_nStepsLeft};
+        for (size_t i = 0; i < streams.size(); i++)
+            if (IsSmall(m_entries[m_nodes[streams[i]].id]))
+                MapStream(i, streams[i], miniSpace);
+    }
 
-        for (size_t i = 0; i < streams.size(); i++) {
-            const size_t node = streams[i];
-            const Entry& e = m_entries[m_nodes[node].id];
-            SalvagedStream& out = m_streams[i];
-            CompoundNode& written = *m_written[node];
-            if (e.nSize == 0) {
-                out.fate = StreamFate::Whole;
-                m_nWhole++;
-                continue;
-            }
-            const bool bMini = e.nSize < MINI_STREAM_CUTOFF;
-            const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)i;
-            if (e.bSizeUnknown) {
-                // As far as its chain goes, as a tolerant reader reads it;
-                // no sector is guessed for a stream of no known length.
-                const Followed f = Follow(fileSpace, e.start, m_nSectors, nOwner, false);
-                out.nKept = FileExtents(f.sectors, (uint64_t)f.sectors.size() * SECTOR_SIZE, written.data);
-                out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
-                if (!out.nKept)
-                    m_lost.insert(&written);
-                out.strWhy = "its entry gives a size of " + Num(e.nSize) +
-                             " bytes, more than the whole file; kept as far as its chain goes";
-                m_nKept += out.nKept;
-                m_bNothingMoved = false;
-                continue;
-            }
-            const Followed f = bMini ? Follow(miniSpace, e.start, CeilDiv(e.nSize, MINI_SECTOR_SIZE), nOwner)
-                                     : Follow(fileSpace, e.start, CeilDiv(e.nSize, SECTOR_SIZE), nOwner);
-            out.nKept = bMini ? MiniExtents(f.sectors, container.sectors, e.nSize, written.data)
-                              : FileExtents(f.sectors, e.nSize, written.data);
-            if (out.nKept == e.nSize) {
-                out.fate = f.bGuessed ? StreamFate::Guessed : StreamFate::Whole;
-                out.strWhy = f.strWhy;
-            } else {
-                out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
-                if (!out.nKept)
-                    m_lost.insert(&written);
-                out.strWhy = f.strWhy.empty() ? "the file ends inside it" : f.strWhy;
-                if (bMini && container.sectors.size() * SECTOR_SIZE < root.nSize && f.strWhy.empty())
-                    out.strWhy = "the mini stream is cut short";
-            }
-            if (out.fate == StreamFate::Whole)
-                m_nWhole++;
-            m_nKept += out.nKept;
+    // A stream the mini stream holds.
+    static bool IsSmall(const Entry& e) { return e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF && !e.bSizeUnknown; }
+
+    // The i-th stream of the walk (at node) in its space, with its fate.
+    void MapStream(size_t i, size_t node, ChainSpace& space)
+    {
+        const Entry& e = m_entries[m_nodes[node].id];
+        const Entry& root = m_entries[0];
+        const Followed& container = m_container;
+        SalvagedStream& out = m_streams[i];
+        CompoundNode& written = *m_written[node];
+        if (e.nSize == 0) {
+            out.fate = StreamFate::Whole;
+            m_nWhole++;
+            m_nFull++;
+            return;
         }
+        const bool bMini = IsSmall(e);
+        const uint32_t nOwner = OWNER_FIRST_STREAM + (uint32_t)i;
+        if (e.bSizeUnknown) {
+            // As far as its chain goes, as a tolerant reader reads it;
+            // no sector is guessed for a stream of no known length.
+            const Followed f = Follow(space, e.start, m_nSectors, nOwner, Guess::None);
+            out.nKept = FileExtents(f.sectors, (uint64_t)f.sectors.size() * SECTOR_SIZE, written.data);
+            out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
+            if (!out.nKept)
+                m_lost.insert(&written);
+            out.strWhy = "its entry gives a size of " + Num(e.nSize) +
+                         " bytes, more than the whole file; kept as far as its chain goes";
+            m_nKept += out.nKept;
+            m_bNothingMoved = false;
+            return;
+        }
+        const Followed f = Follow(space, e.start, CeilDiv(e.nSize, bMini ? MINI_SECTOR_SIZE : SECTOR_SIZE), nOwner);
+        out.nKept = bMini ? MiniExtents(f.sectors, container.sectors, e.nSize, written.data)
+                          : FileExtents(f.sectors, e.nSize, written.data);
+        if (out.nKept == e.nSize) {
+            // A small stream is only as sure as the mini stream's own
+            // chain, which holds its bytes.
+            const bool bContainerGuessed = bMini && container.bGuessed;
+            out.fate = f.bGuessed || bContainerGuessed ? StreamFate::Guessed : StreamFate::Whole;
+            out.strWhy = bContainerGuessed && f.strWhy.empty() ? "the mini stream's chain was guessed" : f.strWhy;
+        } else {
+            out.fate = out.nKept ? StreamFate::Cut : StreamFate::Lost;
+            if (!out.nKept)
+                m_lost.insert(&written);
+            out.strWhy = f.strWhy.empty() ? "the file ends inside it" : f.strWhy;
+            if (bMini && container.sectors.size() * SECTOR_SIZE < root.nSize && f.strWhy.empty())
+                out.strWhy = "the mini stream is cut short";
+        }
+        if (out.fate == StreamFate::Whole)
+            m_nWhole++;
+        if (out.nKept == e.nSize)
+            m_nFull++;
+        m_nKept += out.nKept;
     }
 
     // The chains no entry holds, once: in-use sectors no FAT entry links
@@ -701,7 +851,7 @@ private:
         for (const Entry& e : m_entries)
             if (e.bUsable && e.nType == OBJ_STREAM && e.nSize > 0 && e.nSize < MINI_STREAM_CUTOFF)
                 for (StreamKind kind : {StreamKind::SummaryInformation, StreamKind::DocumentSummaryInformation,
-                                        StreamKind::CompObj})
+                                        StreamKind::CompObj, StreamKind::Ole})
                     if (FoldedName(e.name) == FoldedName(StreamNameOf(kind)))
                         known.push_back({(uint64_t)e.start * MINI_SECTOR_SIZE, kind});
         // A small stream's entry that agrees says more than the chain's
@@ -724,9 +874,8 @@ private:
             int nScore = 0;
             if (start.second != StreamKind::Unknown) {
                 ReadSector(start.first, sector);
-                const uint64_t nOwn =
-                    start.second == StreamKind::CompObj ? 0 : PropertySetLength(sector, SECTOR_SIZE);
-                if (chain.size() > CeilDiv(nOwn, SECTOR_SIZE))
+                const uint64_t nOwn = OwnLengthOf(start.second, sector, SECTOR_SIZE);
+                if (chain.size() > CeilDiv(nOwn, SECTOR_SIZE) && !PaddedAfter(chain, nOwn))
                     nScore += kStartAgrees;
             }
             for (const Known& k : known) {
@@ -749,6 +898,26 @@ private:
         m_entries[0].start = nBest;
         m_entries[0].nSize = nBestLength * SECTOR_SIZE;
         m_notes.push_back("mini stream: its entry is lost; found at sector " + Num(nBest) + " by its content");
+    }
+
+    // Whether the chain holds only zeros from the end of a stream nOwn bytes
+    // long (to its mini sector's end) as far as a small stream could reach:
+    // a stream padded out to the cutoff, as writers pad a short property
+    // set kept in the file's own sectors, and not a mini stream that
+    // starts with that stream and holds others after it.
+    bool PaddedAfter(const std::vector<uint32_t>& chain, uint64_t nOwn)
+    {
+        if (nOwn == 0)
+            return false;
+        const uint64_t nFrom = CeilDiv(nOwn, MINI_SECTOR_SIZE) * MINI_SECTOR_SIZE;
+        const uint64_t nTo = std::min<uint64_t>((uint64_t)chain.size() * SECTOR_SIZE, MINI_STREAM_CUTOFF);
+        unsigned char sector[SECTOR_SIZE];
+        for (uint64_t at = nFrom; at < nTo; at = (at / SECTOR_SIZE + 1) * SECTOR_SIZE) {
+            ReadSector(chain[(size_t)(at / SECTOR_SIZE)], sector);
+            if (std::any_of(sector + at % SECTOR_SIZE, sector + SECTOR_SIZE, [](unsigned char b) { return b != 0; }))
+                return false;
+        }
+        return nFrom < nTo;
     }
 
     // The chains no entry holds, known by their first bytes: Word's
@@ -788,7 +957,7 @@ private:
         // end of its last sector: writers fill that sector out.
         if (nDocument != NOSTREAM)
             AddFound(StreamNameOf(StreamKind::WordDocument), nDocument,
-                     fib.bWord97 ? CeilDiv(fib.nStreamEnd, SECTOR_SIZE) * SECTOR_SIZE : 0);
+                     fib.bWord97 ? LengthInOwnSectors(CeilDiv(fib.nStreamEnd, SECTOR_SIZE) * SECTOR_SIZE) : 0);
         else
             FindSmallDocumentStream();
         // The table stream, named and placed by the document stream's
@@ -806,13 +975,38 @@ private:
         for (const auto& start : starts) {
             if (start.second == StreamKind::WordDocument)
                 continue;
-            uint64_t nLength = 0;
-            if (start.second != StreamKind::CompObj) {
-                ReadSector(start.first, sector);
-                nLength = PropertySetLength(sector, SECTOR_SIZE);
-            }
-            AddFound(StreamNameOf(start.second), start.first, nLength);
+            ReadSector(start.first, sector);
+            AddFound(StreamNameOf(start.second), start.first,
+                     LengthInOwnSectors(OwnLengthOf(start.second, sector, SECTOR_SIZE)));
         }
+        FindSmallStreamsByContent();
+    }
+
+    // The small streams whose entries are lost: each free mini sector that
+    // starts as a class stream, property set or embedding stream does, as
+    // long as the stream's own fields say.
+    void FindSmallStreamsByContent()
+    {
+        unsigned char bytes[SECTOR_SIZE];
+        for (uint32_t m = 0; m < m_miniOwner.size(); m++) {
+            if (m_miniOwner[m] != OWNER_NONE)
+                continue;
+            const size_t nGot = ReadMiniStream((uint64_t)m * MINI_SECTOR_SIZE, bytes, sizeof bytes);
+            const StreamKind kind = KindOfStreamStart(bytes, nGot);
+            if (kind == StreamKind::Unknown || kind == StreamKind::WordDocument)
+                continue;
+            const uint64_t nLength = OwnLengthOf(kind, bytes, nGot);
+            if (nLength > 0 && nLength < MINI_STREAM_CUTOFF)
+                AddFoundSmall(StreamNameOf(kind), m, nLength);
+        }
+    }
+
+    // The length of a stream found in the file's own sectors whose own
+    // fields say it is n bytes long (0: they do not say): at least the
+    // cutoff, as a stream kept there is; writers pad a shorter one out to it.
+    static uint64_t LengthInOwnSectors(uint64_t n)
+    {
+        return n == 0 ? 0 : std::max<uint64_t>(n, MINI_STREAM_CUTOFF);
     }
 
     // The table stream: the chain (or, where the FAT is lost, the run of
@@ -853,7 +1047,7 @@ private:
                 ReadSector(run[i], window.data() + (i - nSkip) * SECTOR_SIZE);
             const size_t nAt = fib.fcClx % SECTOR_SIZE;
             if (HoldsPieceTable(window.data() + nAt, window.size() - nAt, fib)) {
-                AddFound(name, start, m_fat[start] == LOST_ENTRY ? nLength : 0);
+                AddFound(name, start, m_fat[start] == LOST_ENTRY ? LengthInOwnSectors(nLength) : 0);
                 return;
             }
         }
@@ -1120,12 +1314,17 @@ private:
     bool m_bStartsFound = false;
     uint64_t m_nStepsLeft = 0;   // see ChainSpace
     static const uint32_t kCacheSectors = 128;   // 64 KiB
+    // A FAT sector cut to fewer entries than this says too little to be
+    // judged one.
+    static const size_t kFewestFatBytes = 4 * 16;
     std::vector<unsigned char> m_cache;           // see ReadSector
     uint32_t m_nCachedBlock = 0;
     bool m_bCacheValid = false;
     std::set<const CompoundNode*> m_lost;   // the streams of which nothing came back
     std::vector<size_t> m_childless;        // storages whose child link was cut, by node
     int m_nWhole = 0;
+    int m_nFull = 0;
+    int m_nDropped = 0;   // entries in use that were dropped, their streams unknown    // the streams of the directory back at their full size, whole or guessed
     uint64_t m_nKept = 0;
 };
 
@@ -1172,8 +1371,14 @@ CSalvage::CSalvage(CByteSource& source, const std::vector<const unsigned char*>&
             result.strWhyNot = map->WhyNot();
             continue;
         }
-        if (!best || map->WholeStreams() > best->WholeStreams() ||
-            (map->WholeStreams() == best->WholeStreams() && map->KeptBytes() > best->KeptBytes())) {
+        // The map with more streams back at their full size, else more of
+        // them whole (a wrong FAT can keep a few chains and cut the rest),
+        // else more streams back, else more bytes: a run taken for one
+        // stream can outweigh several.
+        const auto score = [](const CMap& m) {
+            return std::make_tuple(m.FullStreams(), m.WholeStreams(), m.StreamsBack(), m.KeptBytes());
+        };
+        if (!best || score(*map) > score(*best)) {
             best = std::move(map);
             result.nHeader = pHeader == own ? SalvageResult::kOwnHeader : i;
         }

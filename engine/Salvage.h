@@ -60,6 +60,11 @@ struct SalvageResult {
     // Every stream of the directory came back whole, where it was: nothing
     // dropped, guessed, cut or moved.
     bool bEveryStreamWhole = false;
+    // Every entry of the directory the header names came back, each stream
+    // at its full size (some chains perhaps guessed, some entries mended,
+    // none dropped, cut, lost or found anew): the save that directory is,
+    // whole in content.
+    bool bEveryEntryBack = false;
     std::vector<SalvagedStream> streams;
     // What was found on the way: where the file starts, which header was
     // used, the entries dropped and moved, one line each (for --explain).
@@ -71,7 +76,8 @@ struct SalvageResult {
 // header of headers standing for its first 512 bytes (the file's own, a
 // rebuilt one; with bytes in front of the signature, the header found
 // there alone) and keeps the best map: the one that keeps the most streams
-// whole, then the most bytes. Reads source only, which must outlive it.
+// at their full size, then whole, then the most streams, then the most
+// bytes. Reads source only, which must outlive it.
 // Raises std::bad_alloc when memory fails.
 class CSalvage {
 public:

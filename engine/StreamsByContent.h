@@ -16,7 +16,8 @@ enum class StreamKind {
     WordDocument,                 // a Word 97 or later, or Word 6/95, document stream
     SummaryInformation,
     DocumentSummaryInformation,
-    CompObj
+    CompObj,
+    Ole                           // the embedding's \1Ole stream, of an embedded (not linked) object
 };
 
 // The stream's name as Word's readers look it up ("WordDocument",
@@ -35,6 +36,15 @@ struct FibFacts {
     uint64_t nTableEnd = 0;      // the end of the furthest part it places in the table stream
     uint32_t fcClx = 0;          // where the piece table lies in the table stream
     uint32_t lcbClx = 0;
+    // Where the text lies in the document stream when it is in one run
+    // (fcMin to fcMac), and the characters of each part of the document,
+    // in the order the piece table holds them: the main text, footnotes,
+    // headers, comments, endnotes, text boxes, header text boxes. Word
+    // 6/95's block gives the range and the main text's count only.
+    uint32_t fcMin = 0;
+    uint32_t fcMac = 0;
+    static const int kStories = 7;
+    uint32_t ccp[kStories] = {};
 };
 
 // Reads the block at the start of a document stream (n bytes of it).
@@ -49,5 +59,10 @@ bool HoldsPieceTable(const unsigned char* p, size_t n, const FibFacts& facts);
 // The length a property set stream's header and sections call for, 0 when
 // p (n bytes, its start) does not say.
 uint64_t PropertySetLength(const unsigned char* p, size_t n);
+
+// The length a stream of this kind starting with p (n bytes) calls for by
+// its own fields, 0 when they do not say (a document stream's is its
+// block's, see ReadFib).
+uint64_t OwnLengthOf(StreamKind kind, const unsigned char* p, size_t n);
 
 }  // namespace cfb

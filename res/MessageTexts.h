@@ -45,6 +45,7 @@ const char kCannotOpen[] = "Uable to Open File ";
 const char kCannotLoad[] = "Uable to Load File in memory";
 const char kPathTooLong[] = "Unable to copy the file: its path in the temporary folder would be too long";
 const char kCannotRepair[] = "Unable to repair the file: reading or writing the copy failed";
+const char kOutOfMemory[] = "Unable to repair the file: there is not enough memory for it";
 
 // The save job's questions and failures.
 const char kOverwrite[] = "A file with the same name already exist \nOverwrite existing file";

@@ -37,6 +37,7 @@ targets=(
   "compound_rebuild 24576"
   "compound_rebuild 4194304 compound_rebuild_large"
   "names 4096"
+  "word_text 16384"
 )
 
 status=0

@@ -15,6 +15,9 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // Inserts a row at the top of list with the name, location and size of
@@ -26,18 +29,41 @@ void InsertRowCopy(CListCtrl& list, CListCtrl& from, int r)
         list.SetItemText(0, c, from.GetItemText(r, c));
 }
 
-// What a batch shows of each item: the Status of its row at its begin
-// code and at its outcome, and the status line at its begin. The texts are
-// the program's own, slips included ("Reparing").
+// The Status a row shows for a code of its batch.
+struct StatusText {
+    WPARAM code;
+    LPCTSTR lpszStatus;
+};
+
+// The repair says what each copy holds: "Repaired" only for a copy that
+// opens whole as the document's latest save; a copy with less of the
+// document, or none that opens, can still be saved, and the user sees
+// which it is before saving.
+const StatusText kRepairStatus[] = {
+    {PROGRESS_BEGIN_REPAIR, "Repairing"},
+    {PROGRESS_FAILED, "Failed"},
+    {PROGRESS_OK, "Repaired"},
+    {PROGRESS_PARTLY_REPAIRED, "Partly repaired"},
+    {PROGRESS_NOT_READABLE, "Not readable"},
+};
+const StatusText kSaveStatus[] = {
+    {PROGRESS_BEGIN_SAVE, "Saving"},
+    {PROGRESS_FAILED, "Failed"},
+    {PROGRESS_OK, "Saved"},
+};
+
+// What a batch shows of each item: the Status of its row at each code of
+// the batch, and the status line at its begin. The texts are the
+// program's own, slips included ("Reparing").
 struct BatchTexts {
     WPARAM nBeginCode;
-    LPCTSTR lpszBegin;
-    LPCTSTR lpszOk;
+    const StatusText* pStatus;
+    int nStatus;
     LPCTSTR lpszLine;       // followed by the row's File Location
 };
 
-const BatchTexts kRepairTexts = {PROGRESS_BEGIN_REPAIR, "Repairing", "Repaired", "Reparing....    "};
-const BatchTexts kSaveTexts = {PROGRESS_BEGIN_SAVE, "Saving", "Saved", "Saving....    "};
+const BatchTexts kRepairTexts = {PROGRESS_BEGIN_REPAIR, kRepairStatus, (int)std::size(kRepairStatus), "Reparing....    "};
+const BatchTexts kSaveTexts = {PROGRESS_BEGIN_SAVE, kSaveStatus, (int)std::size(kSaveStatus), "Saving....    "};
 
 }  // namespace
 
@@ -143,19 +169,15 @@ void CWizardView::StartJob(AFX_THREADPROC pfnJob, JobParams* pParams, CListCtrl&
 
 // The begin and outcome codes of either batch: each sets the row's Status
 // and steps the bar once, so a batch of n items fills its 2n steps exactly
-// with its last outcome. The other batch's begin code changes nothing.
+// with its last outcome. A code the batch does not list (the other batch's
+// begin code among them) changes nothing.
 static void ShowItemProgress(CWizardView& view, CListCtrl& list, const BatchTexts& texts, WPARAM code, int nItem)
 {
-    LPCTSTR lpszStatus;
-    if (code == texts.nBeginCode)
-        lpszStatus = texts.lpszBegin;
-    else if (code == PROGRESS_FAILED)
-        lpszStatus = "Failed";
-    else if (code == PROGRESS_OK)
-        lpszStatus = texts.lpszOk;
-    else
+    const StatusText* pEnd = texts.pStatus + texts.nStatus;
+    const StatusText* pFound = std::find_if(texts.pStatus, pEnd, [code](const StatusText& s) { return s.code == code; });
+    if (pFound == pEnd)
         return;
-    list.SetItemText(nItem, COL_STATUS, lpszStatus);
+    list.SetItemText(nItem, COL_STATUS, pFound->lpszStatus);
     if (code == texts.nBeginCode)
         view.DrawStatusLine(CString(texts.lpszLine) + list.GetItemText(nItem, COL_LOCATION));
     view.m_progress.StepIt();

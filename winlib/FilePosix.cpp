@@ -167,6 +167,14 @@ void CFile::Write(const void* lpBuf, UINT nCount)
     }
 }
 
+void CFile::SetLength(ULONGLONG nNewLen)
+{
+    if (nNewLen > (ULONGLONG)LLONG_MAX)
+        CFileException::ThrowOsError(EFBIG, m_strFileName);
+    if (::ftruncate(m_fd, (off_t)nNewLen) != 0)
+        CFileException::ThrowOsError(errno, m_strFileName);
+}
+
 BOOL CFile::GetStatus(CFileStatus& rStatus) const
 {
     struct stat st;

@@ -134,6 +134,17 @@ void CFile::Write(const void* lpBuf, UINT nCount)
         throw CFileException(CFileException::diskFull, ERROR_DISK_FULL, m_strFileName);
 }
 
+void CFile::SetLength(ULONGLONG nNewLen)
+{
+    // The end of the file is where the file pointer is: moved there and
+    // back.
+    const ULONGLONG nPosition = Seek(0, current);
+    Seek((LONGLONG)nNewLen, begin);
+    if (!::SetEndOfFile(m_hFile))
+        CFileException::ThrowOsError((LONG)::GetLastError(), m_strFileName);
+    Seek((LONGLONG)nPosition, begin);
+}
+
 BOOL CFile::GetStatus(CFileStatus& rStatus) const
 {
     BY_HANDLE_FILE_INFORMATION info;

@@ -101,6 +101,9 @@ public:
     virtual UINT Read(void* lpBuf, UINT nCount);
     // Writes all nCount bytes or raises CFileException.
     virtual void Write(const void* lpBuf, UINT nCount);
+    // Cuts the file short or lengthens it (with zeros) to nNewLen bytes;
+    // the position stays where it was. Raises CFileException.
+    virtual void SetLength(ULONGLONG nNewLen);
     BOOL GetStatus(CFileStatus& rStatus) const;
 
     // The platform's own handle of the open file (a descriptor on POSIX),

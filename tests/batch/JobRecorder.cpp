@@ -185,10 +185,18 @@ std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices)
 
 std::vector<std::pair<int, int>> ExpectedCodes(int beginCode, const std::vector<bool>& succeeded)
 {
+    std::vector<int> outcomes;
+    for (bool b : succeeded)
+        outcomes.push_back(b ? PROGRESS_OK : PROGRESS_FAILED);
+    return ExpectedOutcomeCodes(beginCode, outcomes);
+}
+
+std::vector<std::pair<int, int>> ExpectedOutcomeCodes(int beginCode, const std::vector<int>& outcomes)
+{
     std::vector<std::pair<int, int>> c;
-    for (int i = 0; i < (int)succeeded.size(); i++) {
+    for (int i = 0; i < (int)outcomes.size(); i++) {
         c.push_back({beginCode, i});
-        c.push_back({succeeded[i] ? PROGRESS_OK : PROGRESS_FAILED, i});
+        c.push_back({outcomes[i], i});
     }
     c.push_back({PROGRESS_DONE, 0});
     return c;

@@ -79,6 +79,8 @@ std::vector<std::pair<int, int>> CodesOf(const std::vector<Notice>& notices);
 // The order a job must report items with these outcomes in (true: the item
 // succeeded): begin and outcome for each, then PROGRESS_DONE.
 std::vector<std::pair<int, int>> ExpectedCodes(int beginCode, const std::vector<bool>& succeeded);
+// The same with each item's outcome code.
+std::vector<std::pair<int, int>> ExpectedOutcomeCodes(int beginCode, const std::vector<int>& outcomes);
 
 // A queue as the view builds it, and its entries read back.
 void FillQueue(CStringList& queue, const std::vector<std::string>& entries);

@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MakeOutputNameTest, ::testing::ValuesIn(kCases),
                          });
 
 // salvadoc-repair's names keep the input's extension, so that the desktop
-// opens the output in the program that opens the input; where there is no
-// extension to keep, the name is the Windows program's.
+// opens the output in the program that opens the input; a name without an
+// extension is kept whole, so that two such inputs never get one output.
 TEST(MakeOutputNameKeepingExtension, KeepsTheKindOfFile)
 {
     const NamingCase cases[] = {
@@ -58,7 +58,7 @@ TEST(MakeOutputNameKeepingExtension, KeepsTheKindOfFile)
         {"CaseKept", "REPORT.DOC", "_r", "REPORT_r.DOC"},
         {"LastDotOnly", "q3.report.final.ppt", "_r", "q3.report.final_r.ppt"},
         {"EmptySuffixKeepsName", "notes.txt", "", "notes.txt"},
-        {"NoDotAsTheProgram", "README", "_r", "_r.doc"},
+        {"NoDotKeepsTheName", "README", "_r", "README_r.doc"},
         {"TrailingDotAsTheProgram", "draft.", "_r", "draft_r.doc"},
         {"LeadingDotOnly", ".doc", "_r", "_r.doc"},
     };

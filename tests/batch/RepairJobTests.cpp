@@ -10,6 +10,7 @@
 #include "JobRecorder.h"
 #include "RepairJob.h"
 #include "TestScratchFolder.h"
+#include "ToolOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +48,17 @@ Codes ExpectedCodes(const std::vector<bool>& repaired)
     return ::ExpectedCodes(PROGRESS_BEGIN_REPAIR, repaired);
 }
 
+// The same with each item's outcome code.
+Codes ExpectedOutcomes(const std::vector<int>& outcomes)
+{
+    return ExpectedOutcomeCodes(PROGRESS_BEGIN_REPAIR, outcomes);
+}
+
 // The pauses of a run with these outcomes, counted by the job thread's
-// Sleep calls: none before the first item; a repaired item one before its
-// PROGRESS_OK and one after it; a failed item none at all, neither before
-// its box, nor between the box and PROGRESS_FAILED, nor after it.
+// Sleep calls: none before the first item; an item with a copy (true:
+// repaired, partly or not) one before its outcome and one after it; a
+// failed item none at all, neither before its box, nor between the box
+// and PROGRESS_FAILED, nor after it.
 void ExpectPauses(const std::vector<Notice>& n, const std::vector<bool>& repaired)
 {
     ASSERT_EQ(2 * repaired.size() + 1, n.size());
@@ -142,8 +150,10 @@ TEST_F(RepairJobTest, EmptyQueueSendsDoneAlone)
 
 // Three files, one not a compound file at all and one shorter than a
 // header: each is copied, its copy repaired as the engine repairs it, and
-// reported in turn; the copy is still held without sharing while the view
-// handles PROGRESS_OK, and closed before PROGRESS_DONE.
+// reported in turn (the last two as not readable: the tool's repair of
+// them is the classic one too, and their copies do not open); the copy is
+// still held without sharing while the view handles its outcome, and
+// closed before PROGRESS_DONE.
 TEST_F(RepairJobTest, RepairsEveryCopyAndReportsEachItemInOrder)
 {
     const std::vector<Bytes> sources = {DamagedLetter(), Bytes("plain text, no compound file\r\n", 30),
@@ -154,7 +164,7 @@ TEST_F(RepairJobTest, RepairsEveryCopyAndReportsEachItemInOrder)
     RunJob(paths);
 
     const std::vector<Notice>& n = m_recorder.notices;
-    ASSERT_EQ(ExpectedCodes({true, true, true}), CodesOf(n));
+    ASSERT_EQ(ExpectedOutcomes({PROGRESS_OK, PROGRESS_NOT_READABLE, PROGRESS_NOT_READABLE}), CodesOf(n));
     ExpectPauses(n, {true, true, true});
     std::vector<std::string> entries = EntriesOf(m_queue);
     for (int i = 0; i < 3; i++) {
@@ -177,6 +187,52 @@ TEST_F(RepairJobTest, RepairsEveryCopyAndReportsEachItemInOrder)
     EXPECT_NE(FolderOf(entries[0]), FolderOf(entries[1]));
     EXPECT_NE(FolderOf(entries[1]), FolderOf(entries[2]));
     EXPECT_TRUE(m_robot.Seen().empty());
+}
+
+// One document of each kind of damage: the outcome each is reported with,
+// and its copy: the classic repair's bytes where that copy opens (nothing
+// else is done then), what salvadoc-repair writes for the same file where
+// it does not, and the classic repair's again where the tool writes
+// nothing. Every item with a copy pauses as a repaired one does, and its
+// copy is held while the view handles its outcome.
+TEST_F(RepairJobTest, EachDamageGetsItsOutcomeAndTheCopyTheToolWrites)
+{
+    const std::vector<RecoveryCase>& cases = RecoveryCases();
+    std::vector<std::string> paths;
+    std::vector<int> outcomes;
+    for (const RecoveryCase& c : cases) {
+        paths.push_back(m_scratch->Put("src\\" + c.name, c.bytes));
+        outcomes.push_back(c.nOutcome);
+    }
+    RunJob(paths);
+
+    const std::vector<Notice>& n = m_recorder.notices;
+    ASSERT_EQ(ExpectedOutcomes(outcomes), CodesOf(n));
+    ExpectPauses(n, std::vector<bool>(cases.size(), true));
+    EXPECT_TRUE(m_robot.Seen().empty());
+    const std::vector<std::string> entries = EntriesOf(m_queue);
+    const std::string toolFolder = m_scratch->Path("tool");
+    MakeFolder(toolFolder);
+    for (size_t i = 0; i < cases.size(); i++) {
+        const RecoveryCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        const Notice& outcome = n[2 * i + 1];
+        EXPECT_EQ(entries[i], outcome.entry);
+        EXPECT_TRUE(outcome.entryHeld) << "the copy must still be open, without sharing";
+        EXPECT_EQ(NameOf(paths[i]), NameOf(entries[i]));
+        const Bytes classic = RepairedByEngine(c.bytes);
+        const Bytes tool = WrittenBySalvadocRepair(paths[i], toolFolder);
+        EXPECT_EQ(c.copy == CopyBytes::Classic ? classic : tool, ReadAll(entries[i]));
+        // Each case tells the two repairs apart, so that the copy shows
+        // which was kept; a text file is the one both repair alike.
+        if (c.label == "SavesNothingTellsApart") {
+            EXPECT_TRUE(tool.empty()) << "the tool writes nothing for it";
+        } else if (c.label != "TextFile") {
+            EXPECT_NE(classic, tool);
+        }
+        EXPECT_EQ(c.bytes, ReadAll(paths[i])) << "a source is never written";
+    }
+    EXPECT_TRUE(n.back().allCopiesClosed);
 }
 
 // Ways in which the source of the middle item cannot be had for reading

@@ -223,6 +223,65 @@ TEST_F(SaveBatchWindowTest, SavesTheTickedRepairedFilesAndSavesAgainFromStageFou
     EXPECT_FALSE(FolderExists(m_tmp + "Salvadoc"));
 }
 
+// One document of each outcome, and one that is gone, through the window:
+// each row's Status says what its copy holds as its outcome arrives, the
+// bar steps twice an item, every row is ticked at the end; then every row
+// is saved, each copy as the job made it, the failed one failing again.
+TEST_F(SaveBatchWindowTest, EachOutcomeShowsItsStatusAndEveryCopyIsSaved)
+{
+    CWizardView& view = View();
+    const std::vector<RecoveryCase>& cases = RecoveryCases();
+    S statuses;
+    for (const RecoveryCase& c : cases) {
+        AddRow(view.m_listSource, c.name.c_str(), m_scratch->Put("src\\" + c.name, c.bytes).c_str(), true);
+        statuses.push_back(c.status);
+    }
+    AddRow(view.m_listSource, "gone.doc", m_scratch->Path("src\\gone.doc").c_str(), true);
+    statuses.push_back("Failed");
+    const int n = (int)statuses.size();
+    m_robot.Expect(Answer::Button(IDOK));   // the gone one's box
+    m_robot.Expect(Answer::Button(IDOK));   // the completion message
+    RunBatch(STAGE_REPAIRED);
+
+    // After each outcome its row, and only its row, shows it.
+    ASSERT_EQ((size_t)(2 * n + 1), g_steps.size());
+    for (int i = 0; i < n; i++) {
+        SCOPED_TRACE(statuses[i]);
+        const Step& outcome = g_steps[2 * i + 1];
+        EXPECT_EQ(i, outcome.item);
+        EXPECT_EQ(statuses[i], outcome.status[i]);
+        EXPECT_EQ(2 * i + 2, outcome.pos);
+        if (i + 1 < n) {
+            EXPECT_EQ("", outcome.status[i + 1]);
+        }
+    }
+    EXPECT_EQ(2 * n, g_steps.back().upper);
+    EXPECT_EQ(2 * n, g_steps.back().pos);
+    EXPECT_EQ(statuses, Column(view.m_listRepaired, 3));
+    EXPECT_EQ(std::vector<bool>(n, true), Ticks(view.m_listRepaired));
+    const std::vector<std::string> copies = EntriesOf(view.m_repairQueue);
+    ASSERT_EQ((size_t)n, copies.size());
+    EXPECT_EQ("FAIL", copies.back());
+    std::vector<Bytes> made;
+    for (int i = 0; i + 1 < n; i++)
+        made.push_back(ReadAll(copies[i]));
+
+    m_nRepairDialogs = m_robot.Seen().size();
+    m_robot.Expect(Answer::Button(IDOK));   // the gone one again
+    Save();
+    S saved(n - 1, "Saved");
+    saved.push_back("Failed");
+    EXPECT_EQ(saved, Column(view.m_listSaved, 3));
+    std::vector<robot::SeenDialog> seen = SeenSinceRepair();
+    ASSERT_EQ(2u, seen.size());
+    EXPECT_EQ(kCannotSave, seen[0].text);
+    EXPECT_EQ("Save", seen[1].caption);
+    for (int i = 0; i + 1 < n; i++) {
+        const std::string name = cases[i].name.substr(0, cases[i].name.rfind('.'));
+        EXPECT_EQ(made[i], ReadAll(m_out + name + kSuffix + ".doc")) << cases[i].label;
+    }
+}
+
 // Whichever way the save-complete dialog is closed, its box decides, and
 // the folder opened is the setting's, not what the dialog's edit holds.
 TEST_F(SaveBatchWindowTest, TheDialogsBoxDecidesWhetherTheSaveFolderOpens)

@@ -63,7 +63,7 @@ class Names(ToolTestCase):
             ("a:x.doc", "a:x_repaired.doc", "a:x_repaired.doc"),
             ("b:x.doc", "b:x_repaired.doc", "b:x_repaired.doc"),
             ("back\\slash.doc", "back\\slash_repaired.doc", "back\\\\slash_repaired.doc"),
-            ("notes:", "_repaired.doc", "_repaired.doc"),
+            ("notes:", "notes:_repaired.doc", "notes:_repaired.doc"),
         ]
         sources = [self.copy_fixture("letter.doc", name) for name, _, _ in cases]
         r = self.run_tool("--out", self.path("out"), *sources)

@@ -108,6 +108,24 @@ class Saves(cs.ToolTestCase):
         self.assertEqual(set(self.latest["saved-at-the-end"]), set(got))
         self.assertNotEqual(self.latest["saved-at-the-end"], got)
 
+    def test_the_latest_save_whole_in_content_is_kept_over_an_earlier_one(self):
+        # An entry's type byte gone bad in the latest save's directory: an
+        # earlier save opens as it is, but the latest, its entry mended,
+        # comes back with every stream whole, and is what is written.
+        def break_an_entrys_type(b):
+            directory = cs.get32(b, 0x30)
+            b[512 * (directory + 1) + 128 + 0x42] = 0xFF
+        source = self.saved("saved-at-the-end", break_an_entrys_type)
+        r = self.run_tool("--explain", "--out", self.work, source)
+        self.assertEqual(1, r.returncode, r.stdout + r.stderr)
+        out = self.path("saved-at-the-end_repaired.doc")
+        lines = r.stdout.splitlines()
+        self.assertEqual("%s: salvaged: 6 of 6 streams whole, but the directory had to be mended (see --explain)"
+                         % out, lines[0])
+        self.assertIn("  salvage: the save the header names came back whole in content, in place of the earlier one",
+                      lines)
+        self.assertEqual(self.latest["saved-at-the-end"], self.streams(out))
+
     def test_saves_nothing_tells_apart_are_not_written(self):
         # No root entry's time, no header: three saves open alike.
         source = self.saved("unstamped-saved-at-the-end", lambda b: b.__setitem__(slice(0, 512), bytes(512)))

@@ -18,7 +18,7 @@ class Naming(ToolTestCase):
         # input name, suffix option (None: the default), expected output name
         ("letter.doc", None, "letter_repaired.doc"),
         ("q3.report.final.doc", "_r", "q3.report.final_r.doc"),
-        ("README", "_r", "_r.doc"),
+        ("README", "_r", "README_r.doc"),
         # The input's kind is kept: the desktop opens the output as it
         # opens the input.
         ("LETTER.DOC", "_r", "LETTER_r.DOC"),

@@ -56,7 +56,7 @@ class Naming(ToolTestCase):
         ("in/sub\\q3.report.final.doc", "out-2\\", "_r", "out-2\\q3.report.final_r.doc", "out-2"),
         ("Z:in\\notes.txt", "out-3/", "", "out-3/notes.txt", "out-3"),
         ("in\\my letter.doc", "Z:out-4", "-fixed", "Z:out-4\\my letter-fixed.doc", "out-4"),
-        ("in\\README", "out-5", "_r", "out-5\\_r.doc", "out-5"),
+        ("in\\README", "out-5", "_r", "out-5\\README_r.doc", "out-5"),
         ("in\\budget.xls", "out-6", None, "out-6\\budget_repaired.xls", "out-6"),
     ]
 

@@ -52,6 +52,20 @@ std::vector<corpus::SoundFile> RealDocuments()
     return s_docs;
 }
 
+// The real documents and our writer's documents saved several times in
+// place (the streams of their latest save are the truth).
+std::vector<corpus::SoundFile> DocumentsToDamage()
+{
+    std::vector<corpus::SoundFile> docs = RealDocuments();
+    for (const corpus::SoundFile& saved : corpus::SavedDocumentFiles())
+        docs.push_back(saved);
+    corpus::CorpusOptions options;
+    options.bLarge = false;
+    for (const corpus::SoundFile& written : corpus::WriterVariants(options))
+        docs.push_back(written);
+    return docs;
+}
+
 struct Salvaged {
     bool bFound = false;
     SalvageResult result;
@@ -169,6 +183,10 @@ const Located::DirEntry* RootStream(const Located& at, const std::function<bool(
 struct Damage {
     const char* pszName;
     std::function<bool(Bytes&, const Located&, std::set<std::string>&)> apply;
+    // What comes back rests on what Word's own files hold (a document
+    // stream's information block, streams laid out in runs), which our
+    // writer's saved documents do not.
+    bool bWordsFilesOnly = false;
 };
 
 const std::vector<Damage>& Damages()
@@ -279,36 +297,24 @@ const std::vector<Damage>& Damages()
                      taken.insert(e.name + "/*");
              std::fill_n(b.begin() + SectorPosition(nFirst), SECTOR_SIZE, 0);
              return true;
-         }},
-        // The FAT's first sector gone: the chains it held are taken as runs,
-        // which gives back the document and table streams where they are.
+         },
+         true},
+        // The FAT's first sector gone: the chains it held are guessed (runs
+        // for the big streams, the sectors they leave for the mini stream,
+        // the directory sectors found in that part of the file), which gives
+        // back the document and table streams.
         {"the first FAT sector zeroed",
          [](Bytes& b, const Located& at, std::set<std::string>& taken) {
-             const std::set<uint32_t> fat(at.fatSectors.begin(), at.fatSectors.end());
              for (const Located::DirEntry& e : at.entries) {
-                 if (e.nType != OBJ_STREAM)
-                     continue;
-                 std::vector<uint32_t> chain = at.Chain(e.start);
-                 bool bRun = e.size >= MINI_STREAM_CUTOFF;
-                 for (size_t i = 1; bRun && i < chain.size(); i++)
-                     for (uint32_t s = chain[i - 1] + 1; s < chain[i]; s++)
-                         bRun = bRun && fat.count(s);
-                 const bool bKept = e.name == "WordDocument" || e.name.substr(1) == "Table";
-                 if (bKept && !bRun)
-                     return false;
-                 if (!bKept)
+                 if (e.nType == OBJ_STREAM && e.name != "WordDocument" && e.name.substr(1) != "Table")
                      taken.insert(e.name);
-             }
-             for (const Located::DirEntry& e : at.entries)
                  if (e.nType == OBJ_STORAGE)
                      taken.insert(e.name + "/*");
-             // The directory's entries must be left to say where the
-             // streams start: its chain a run too.
-             if (!Located::IsRun(at.Chain(GetLE32(&b[OFS_FIRST_DIR_SECTOR]))))
-                 return false;
+             }
              std::fill_n(b.begin() + SectorPosition(at.fatSectors[0]), SECTOR_SIZE, 0);
              return true;
-         }},
+         },
+         true},
     };
     return s_damages;
 }
@@ -354,7 +360,7 @@ void ExpectStreamsBack(const corpus::SoundFile& doc, const Salvaged& s, const st
 
 TEST(SalvageTest, ASoundDocumentComesBackStreamForStream)
 {
-    for (const corpus::SoundFile& doc : RealDocuments()) {
+    for (const corpus::SoundFile& doc : DocumentsToDamage()) {
         SCOPED_TRACE(doc.strName);
         const Salvaged s = Salvage(doc.Content());
         ExpectStreamsBack(doc, s, {});
@@ -370,9 +376,10 @@ TEST(SalvageTest, ASoundDocumentComesBackStreamForStream)
 
 TEST(SalvageTest, EachDamageGivesBackTheStreamsItLeaves)
 {
+    const std::vector<corpus::SoundFile> docs = DocumentsToDamage();
     for (const Damage& damage : Damages()) {
         int nApplied = 0;
-        for (const corpus::SoundFile& doc : RealDocuments()) {
+        for (const corpus::SoundFile& doc : damage.bWordsFilesOnly ? RealDocuments() : docs) {
             SCOPED_TRACE(std::string(damage.pszName) + ": " + doc.strName);
             Bytes bytes = doc.Content();
             std::set<std::string> taken;
@@ -392,21 +399,26 @@ TEST(SalvageTest, EachDamageGivesBackTheStreamsItLeaves)
 
 // A damage that leaves every stream where it was, on its own chain, gives
 // back a file the tool may call repaired; one that took a stream or moved
-// an entry does not.
+// an entry does not. Every entry of the directory is back, each stream at
+// its full size, unless an entry was dropped or a stream cut, lost or
+// found anew: then the save the directory is did not come back whole.
 TEST(SalvageTest, OnlyADocumentBackWholeIsSaidToBe)
 {
     const corpus::SoundFile doc = corpus::LoadFixture(SALVADOC_FIXTURES_DIR, "report.doc");
     struct Case {
         const char* pszDamage;
         bool bWhole;
+        bool bEveryEntryBack;
     } cases[] = {
-        {"junk after the last sector", true},
-        {"a big stream's chain loops to its start", true},
-        {"a big stream's chain loops on its first sector", false},
-        {"the mini FAT zeroed", false},
-        {"a stream's entry of object type 0xFF", false},
-        {"an entry of object type 0xFF with no name", false},
-        {"a sibling far outside the directory", false},
+        {"junk after the last sector", true, true},
+        {"a big stream's chain loops to its start", true, true},
+        {"a big stream's chain loops on its first sector", false, true},
+        {"the mini FAT zeroed", false, true},
+        {"a stream's entry of object type 0xFF", false, true},
+        {"an entry of object type 0xFF with no name", false, false},
+        {"a sibling far outside the directory", false, true},
+        {"the first FAT sector zeroed", false, true},
+        {"the first directory sector zeroed", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszDamage);
@@ -421,6 +433,7 @@ TEST(SalvageTest, OnlyADocumentBackWholeIsSaidToBe)
         const Salvaged s = Salvage(bytes);
         ASSERT_TRUE(s.bFound);
         EXPECT_EQ(s.result.bEveryStreamWhole, c.bWhole);
+        EXPECT_EQ(s.result.bEveryEntryBack, c.bEveryEntryBack);
     }
 }
 
@@ -467,6 +480,47 @@ TEST(SalvageTest, ACutFileKeepsWhatLiesBeforeTheCut)
                 EXPECT_TRUE(std::equal(found->second.begin(), found->second.end(), original.begin()));
                 EXPECT_EQ(SectorPosition(sectors.front()) + found->second.size(), nCut);
             }
+        }
+    }
+}
+
+// Real documents cut where writers leave the directory (and often the FAT)
+// past the cut: the streams known by their content come back whole from
+// where they lie: in the file's own sectors, padded out as writers pad
+// them, or in a mini stream found by what it holds. An entry the cut goes
+// through is dropped, never read as an empty stream.
+TEST(SalvageTest, ACutDocumentGivesBackTheStreamsKnownByTheirContent)
+{
+    const std::string intact = std::string(SALVADOC_FIXTURES_DIR) + "/intact";
+    const std::set<std::string> none;
+    struct Case {
+        const char* pszWhy;
+        std::string strFolder;
+        const char* pszName;
+        int nPercent;      // of the file kept; 0: all but its last 10 bytes
+        std::set<std::string> mayLose;
+    } cases[] = {
+        {"FAT and mini FAT before the cut, the directory past it", SALVADOC_FIXTURES_DIR, "letter.doc", 90, none},
+        {"the cut goes through the root entry", intact, "tika-test.doc", 90, none},
+        // Its property sets are padded to 4096 bytes in the file's own
+        // sectors: neither is taken for the mini stream, which lies past
+        // the cut with the class stream.
+        {"the FAT sector cut short, the mini stream past the cut", intact, "msoffcrypto-tool-plain.doc", 90,
+         {"\x01" "CompObj"}},
+        {"the cut takes the last entry's place and size", SALVADOC_FIXTURES_DIR, "report.doc", 0, none},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pszName) + ": " + c.pszWhy);
+        const corpus::SoundFile doc = corpus::LoadFixture(c.strFolder, c.pszName);
+        Bytes bytes = doc.Content();
+        bytes.resize(c.nPercent ? bytes.size() * c.nPercent / 100 : bytes.size() - 10);
+        const Salvaged s = Salvage(bytes);
+        ExpectStreamsBack(doc, s, c.mayLose);
+        EXPECT_FALSE(s.result.bEveryStreamWhole);
+        for (const auto& stream : s.read.streams) {
+            auto original = doc.streams.find(stream.first);
+            ASSERT_NE(original, doc.streams.end()) << stream.first << " is not the document's";
+            EXPECT_FALSE(stream.second.empty() && !original->second.empty()) << stream.first;
         }
     }
 }

@@ -30,12 +30,12 @@ import program_messages  # noqa: E402
 ARGS = None
 
 # The pages the help must have, each with the captures it must show: the
-# overview first, what the repair does, the window, the wizard's steps
-# with a capture of each stage, the Setting dialog, the messages and the
-# command-line tool.
+# overview first, what the repair does (with the outcomes of a repair), the
+# window, the wizard's steps with a capture of each stage, the Setting
+# dialog, the messages and the command-line tool.
 REQUIRED_PAGES = {
     "overview.html": [],
-    "repair.html": [],
+    "repair.html": ["outcomes.png"],
     "window.html": ["about.png"],
     "step1-add.html": ["stage0.png"],
     "step2-repair.html": ["stage1.png"],

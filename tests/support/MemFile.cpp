@@ -44,3 +44,10 @@ void CMemFile::Write(const void* lpBuf, UINT nCount)
     memcpy(m_bytes.data() + m_nPosition, lpBuf, nCount);
     m_nPosition = nEnd;
 }
+
+void CMemFile::SetLength(ULONGLONG nNewLen)
+{
+    if (nNewLen > kMaxLength)
+        throw CFileException(CFileException::diskFull, ENOSPC);
+    m_bytes.resize((size_t)nNewLen, 0);
+}

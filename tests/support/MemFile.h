@@ -22,6 +22,8 @@ public:
     ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
     UINT Read(void* lpBuf, UINT nCount) override;
     void Write(const void* lpBuf, UINT nCount) override;
+    // Longer than kMaxLength is refused as Write refuses it.
+    void SetLength(ULONGLONG nNewLen) override;
     void Close() override {}
 
     const std::vector<unsigned char>& Bytes() const { return m_bytes; }

@@ -1,6 +1,7 @@
 // Painting and layout, read back from pixels: the gradient's bands in a
 // memory DC, the painted texts and the banner in the view's client area,
 // the status line, and the places of the children.
+#include "BatchProtocol.h"
 #include "Gradient.h"
 #include "ListRows.h"
 #include "MainWindowTest.h"
@@ -341,6 +342,45 @@ TEST_F(ViewPaintTest, SavesACaptureOfEachStage)
         std::set<unsigned> colours(image.pixels.begin(), image.pixels.end());
         EXPECT_GT(colours.size(), 50u);
     }
+}
+
+// A capture of the outcomes a repair shows, for the help's page on the
+// repair: each row's Status set by the view from the repair job's code, as
+// at the end of a batch.
+TEST_F(ViewPaintTest, SavesACaptureOfTheRepairOutcomes)
+{
+    const struct {
+        const char* name;
+        WPARAM code;
+        const char* status;
+    } rows[] = {
+        {"letter.doc", PROGRESS_OK, "Repaired"},
+        {"report.doc", PROGRESS_PARTLY_REPAIRED, "Partly repaired"},
+        {"notes.doc", PROGRESS_NOT_READABLE, "Not readable"},
+        {"budget.doc", PROGRESS_FAILED, "Failed"},
+    };
+    EmptyAllLists(View());
+    AddRow(View().m_listSource, "a.doc", "C:\\docs\\a.doc", true);
+    AddRow(View().m_listRepaired, "a.doc", "C:\\docs\\a.doc", true);
+    View().SetStage(STAGE_REPAIRED);
+    ASSERT_EQ(STAGE_REPAIRED, View().m_nStage);
+    CListCtrl& list = View().m_listRepaired;
+    list.DeleteAllItems();
+    std::vector<std::string> statuses;
+    for (const auto& row : rows) {
+        const int nRow = AddRow(list, row.name, (std::string("C:\\docs\\") + row.name).c_str(), true);
+        View().SendMessage(WM_REPAIR_PROGRESS, row.code, nRow);
+        statuses.push_back(row.status);
+    }
+    EXPECT_EQ(statuses, Column(list, 3));
+    ::RedrawWindow(m_hFrame, nullptr, nullptr, RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages(50);
+    CapturedImage image;
+    ASSERT_TRUE(CaptureWindow(m_hFrame, false, image));
+    const std::string strPath = CaptureFolder() + "/outcomes.bmp";
+    EXPECT_TRUE(SaveBmp(image, strPath)) << strPath;
+    std::set<unsigned> colours(image.pixels.begin(), image.pixels.end());
+    EXPECT_GT(colours.size(), 50u);
 }
 
 }  // namespace

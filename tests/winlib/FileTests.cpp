@@ -127,6 +127,30 @@ TEST_F(FileTest, WritePastTheEndExtendsTheFile)
     EXPECT_EQ(f.GetLength(), 512u);
 }
 
+// Shorter and longer again: what was cut off comes back as zeros, and
+// the position stays where it was.
+TEST_F(FileTest, SetLengthCutsAndLengthensKeepingThePosition)
+{
+    CFile f;
+    ASSERT_TRUE(f.Open(m_path.c_str(), CFile::modeReadWrite));
+    f.Seek(700, CFile::begin);
+    f.SetLength(10);
+    EXPECT_EQ(f.GetLength(), 10u);
+    EXPECT_EQ(f.Seek(0, CFile::current), 700u);
+    f.SetLength(20);
+    f.Close();
+    EXPECT_EQ(Get(), std::string(10, 'a') + std::string(10, '\0'));
+}
+
+TEST_F(FileTest, SetLengthOfAFileOpenForReadingRaisesFileException)
+{
+    CFile f;
+    ASSERT_TRUE(f.Open(m_path.c_str(), CFile::modeRead));
+    EXPECT_THROW(f.SetLength(5), CFileException);
+    f.Close();
+    EXPECT_EQ(Get().size(), 1024u);
+}
+
 TEST_F(FileTest, OpenOfAMissingFileFailsWithItsCause)
 {
     CFile f;

@@ -1,0 +1,22 @@
+#include "CodePage1252.h"
+
+namespace {
+
+// 0x80 to 0x9F: the only bytes where the code page differs from Latin-1.
+const char16_t kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+const unsigned char FIRST_DIFFERENT = 0x80;
+const unsigned char LAST_DIFFERENT = 0x9F;
+
+}  // namespace
+
+char16_t UnicodeOf1252(unsigned char c)
+{
+    if (c >= FIRST_DIFFERENT && c <= LAST_DIFFERENT)
+        return kHigh1252[c - FIRST_DIFFERENT];
+    return c;
+}
