@@ -261,3 +261,17 @@ BatchWindowTest::SettingsOverBatch BatchWindowTest::RunBatchUnderSettings(int nE
     result.seen.assign(seen.begin() + (std::ptrdiff_t)std::min(nBefore, seen.size()), seen.end());
     return result;
 }
+
+void BatchWindowTest::ExpectSettingsKeptInFront(const SettingsOverBatch& r, const std::string& strSuffix)
+{
+    ASSERT_GE(r.seen.size(), 3u);
+    const robot::SeenDialog& settings = r.seen.front();
+    EXPECT_EQ("Setting", settings.caption);
+    EXPECT_EQ(m_hFrame, settings.hOwner);
+    EXPECT_EQ(settings.hWnd, r.seen[r.seen.size() - 2].hOwner) << "the batch's end is not over the Setting dialog";
+    EXPECT_EQ(settings.hWnd, r.seen.back().hWnd);
+    EXPECT_FALSE(r.bFrameEnabled) << "the main window is usable behind the Setting dialog";
+    EXPECT_TRUE(r.bDialogInFront) << "the Setting dialog went behind the main window";
+    EXPECT_EQ(1u, r.nSettingDialogs);
+    EXPECT_EQ(strSuffix, std::string(View().m_strSuffix));
+}

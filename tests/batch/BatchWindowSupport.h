@@ -101,6 +101,12 @@ protected:
     // dialog is looked at, the command is given once more, and the dialog
     // is confirmed with OK. Waits for the stage the batch ends in.
     SettingsOverBatch RunBatchUnderSettings(int nEndStage, int nBoxes, const std::string& strSuffix);
+    // The Setting dialog stayed in front through it: owned by the main
+    // window, with the batch's last box or dialog over it and answered
+    // again after that, in front of a main window left unusable behind it;
+    // one more Tool, Settings opened no second dialog, and the suffix typed
+    // is the one kept.
+    void ExpectSettingsKeptInFront(const SettingsOverBatch& r, const std::string& strSuffix);
 
     std::unique_ptr<CTestScratchFolder> m_scratch;
     std::string m_tmp;      // the jobs' temporary folder, with its backslash

@@ -268,17 +268,10 @@ TEST_F(RepairBatchWindowTest, TheSettingDialogStaysInFrontWhileTheRepairEnds)
     const SettingsOverBatch r = RunBatchUnderSettings(STAGE_REPAIRED, 2, "_new");
 
     ASSERT_EQ(4u, r.seen.size());
-    EXPECT_EQ("Setting", r.seen[0].caption);
-    EXPECT_EQ(m_hFrame, r.seen[0].hOwner);
     EXPECT_EQ(kCannotOpen, r.seen[1].text);
     EXPECT_EQ(nullptr, r.seen[1].hOwner);
     EXPECT_EQ("Salvadoc process Completed !!!", r.seen[2].text);
-    EXPECT_EQ(r.seen[0].hWnd, r.seen[2].hOwner) << "the completion box is not over the Setting dialog";
-    EXPECT_EQ(r.seen[0].hWnd, r.seen[3].hWnd);
-    EXPECT_FALSE(r.bFrameEnabled) << "the main window is usable behind the Setting dialog";
-    EXPECT_TRUE(r.bDialogInFront) << "the Setting dialog went behind the main window";
-    EXPECT_EQ(1u, r.nSettingDialogs);
-    EXPECT_EQ("_new", std::string(View().m_strSuffix));
+    ExpectSettingsKeptInFront(r, "_new");
 }
 
 }  // namespace

@@ -514,14 +514,8 @@ TEST_F(SaveBatchWindowTest, TheSettingDialogStaysInFrontWhileTheSaveEnds)
     const SettingsOverBatch r = RunBatchUnderSettings(STAGE_FINISHED, 1, "_new");
 
     ASSERT_EQ(3u, r.seen.size());
-    EXPECT_EQ("Setting", r.seen[0].caption);
     EXPECT_EQ("Save", r.seen[1].caption);
-    EXPECT_EQ(r.seen[0].hWnd, r.seen[1].hOwner) << "the save-complete dialog is not over the Setting dialog";
-    EXPECT_EQ(r.seen[0].hWnd, r.seen[2].hWnd);
-    EXPECT_FALSE(r.bFrameEnabled) << "the main window is usable behind the Setting dialog";
-    EXPECT_TRUE(r.bDialogInFront) << "the Setting dialog went behind the main window";
-    EXPECT_EQ(1u, r.nSettingDialogs);
-    EXPECT_EQ("_new", std::string(View().m_strSuffix));
+    ExpectSettingsKeptInFront(r, "_new");
     EXPECT_EQ(S({"doc0_fixed.doc", "doc1_fixed.doc"}), FilesBelow(m_out));
 }
 
