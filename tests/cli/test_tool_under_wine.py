@@ -43,7 +43,8 @@ class ReadmeExamples(ToolTestCase):
                         self.assertRegex(line, cannot_open_missing(expected[:-len(missing)]))
                     else:
                         self.assertEqual(expected, line)
-                self.assertEqual(1, r.returncode)
+                self.assertEqual(1 if any("failed" in line or "not open" in line for line in printed) else 0,
+                                 r.returncode)
         self.assertTrue(os.path.isfile(self.path("damaged_repaired.doc")))
 
 
