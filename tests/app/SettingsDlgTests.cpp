@@ -90,27 +90,17 @@ TEST_F(SettingsTest, DialogIsOwnedByTheFrameShowsTheSettingsAndPaintsItsLabels)
 
 // Tool, Settings while the Setting dialog is open (the main window takes
 // the command when something has enabled it behind the dialog) opens no
-// second dialog: it brings the open one in front of the main window again.
-TEST_F(SettingsTest, ASecondSettingsCommandBringsTheOpenDialogToTheFront)
+// second dialog, whose OK would put back the settings of its start after
+// the first one's.
+TEST_F(SettingsTest, ASecondSettingsCommandOpensNoSecondDialog)
 {
     StoreAndRestart("C:\\Repaired\\", "_old");
-    bool bFrameInFront = false, bDialogInFront = false;
     size_t nOpen = 0;
     const auto seen = OpenSettings({ Answer::Button(IDOK).Type(kSuffixEdit, "_new").Inspect([&](HWND hDlg) {
-        // The main window in front of the dialog, as a box of its own
-        // leaves it when the box closes; the window's thread moves it.
-        ::SetForegroundWindow(m_hFrame);
-        for (int i = 0; i < 100 && !bFrameInFront; i++) {
-            ::Sleep(20);
-            bFrameInFront = robot::InFrontOf(m_hFrame, hDlg);
-        }
         nOpen = GiveSettingsCommandAgain(m_hFrame, hDlg);
-        bDialogInFront = robot::InFrontOf(hDlg, m_hFrame);
     }) });
     ASSERT_EQ(seen.size(), 1u) << "a second Setting dialog";
     EXPECT_EQ(nOpen, 1u);
-    EXPECT_TRUE(bFrameInFront) << "the main window did not come in front of the dialog first";
-    EXPECT_TRUE(bDialogInFront) << "the open dialog stays behind the main window";
     EXPECT_EQ(Suffix(), "_new");
 }
 

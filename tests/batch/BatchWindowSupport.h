@@ -92,7 +92,7 @@ protected:
     struct SettingsOverBatch {
         std::vector<robot::SeenDialog> seen;   // the dialog, the batch's boxes, the dialog again
         bool bFrameEnabled = true;             // the main window, once the batch had ended
-        bool bDialogInFront = false;           // the dialog, in front of the main window then
+        HWND hForeground = nullptr;            // the window in front then
         size_t nSettingDialogs = 0;            // open after one more Tool, Settings then
     };
     // Next, and Tool, Settings while the batch runs: the Setting dialog is
@@ -103,9 +103,9 @@ protected:
     SettingsOverBatch RunBatchUnderSettings(int nEndStage, int nBoxes, const std::string& strSuffix);
     // The Setting dialog stayed in front through it: owned by the main
     // window, with the batch's last box or dialog over it and answered
-    // again after that, in front of a main window left unusable behind it;
-    // one more Tool, Settings opened no second dialog, and the suffix typed
-    // is the one kept.
+    // again after that; the main window was left unusable behind it and
+    // was not brought in front; one more Tool, Settings opened no second
+    // dialog, and the suffix typed is the one kept.
     void ExpectSettingsKeptInFront(const SettingsOverBatch& r, const std::string& strSuffix);
 
     std::unique_ptr<CTestScratchFolder> m_scratch;

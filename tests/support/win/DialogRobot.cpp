@@ -61,18 +61,6 @@ std::vector<HWND> ProcessDialogs()
     return search.found;
 }
 
-bool InFrontOf(HWND hWnd, HWND hOther)
-{
-    // From the top of the z-order down: whichever comes first is in front.
-    for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
-        if (h == hWnd)
-            return true;
-        if (h == hOther)
-            return false;
-    }
-    return false;
-}
-
 namespace {
 
 BOOL CALLBACK CollectChild(HWND hChild, LPARAM lParam)

@@ -96,8 +96,6 @@ void PressKey(HWND hDlg, UINT nKey);
 
 // The visible dialogs (#32770) of this process, of any thread.
 std::vector<HWND> ProcessDialogs();
-// Whether hWnd stands in front of hOther among the top-level windows.
-bool InFrontOf(HWND hWnd, HWND hOther);
 // A window's text, asked with WM_GETTEXT so that another thread's window
 // answers too, within 2 s; empty when it did not.
 std::string WindowText(HWND hWnd);
