@@ -89,9 +89,7 @@ void CRepairCommand::FindAndWriteText(const CString& strSource, CRepairOutcome& 
             throw error;
         file.Write(text.strText.data(), (UINT)text.strText.size());
         if (!MoveOpenFileTo(file, folder.CopyPath(), strPath, m_options.m_bForce, lOsError)) {
-            outcome.m_strTextReason =
-                IsExistsError(lOsError) ? "output exists (" + strPath + "; --force replaces it)"
-                                        : Because("cannot save to " + strPath, lOsError);
+            outcome.m_strTextReason = WhyNotSaved(strPath, lOsError);
             return;
         }
     } catch (const CFileException& e) {

@@ -106,3 +106,15 @@ BOOL CopyOpenFile(CFile& source, const CString& to, LONG& lOsError);
 
 // True when lOsError is the "file exists" error of MoveOpenFileTo.
 BOOL IsExistsError(LONG lOsError);
+
+// Why an output is not written when it exists and --force is not given.
+inline CString OutputExists(const CString& strOut)
+{
+    return "output exists (" + strOut + "; --force replaces it)";
+}
+
+// Why a finished file could not be moved to strOut.
+inline CString WhyNotSaved(const CString& strOut, LONG lOsError)
+{
+    return IsExistsError(lOsError) ? OutputExists(strOut) : Because("cannot save to " + strOut, lOsError);
+}

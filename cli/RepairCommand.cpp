@@ -44,12 +44,6 @@ CString WhyNotOpened(const CInputRefusal& why)
     }
 }
 
-// Why an output is not written when it exists and --force is not given.
-CString OutputExists(const CString& strOut)
-{
-    return "output exists (" + strOut + "; --force replaces it)";
-}
-
 // The output folder as messages name it; the empty one is the current folder.
 CString OutputFolderForMessages(const CString& strFolder)
 {
@@ -250,7 +244,7 @@ BOOL CRepairCommand::PlaceOutput(CFile& copy, const CString& strCopy, const CStr
     LONG lOsError = 0;
     if (!MoveOpenFileTo(copy, strCopy, out, m_options.m_bForce, lOsError)) {
         outcome.m_changes.RemoveAll();
-        outcome.m_strReason = IsExistsError(lOsError) ? OutputExists(out) : Because("cannot save to " + out, lOsError);
+        outcome.m_strReason = WhyNotSaved(out, lOsError);
         return FALSE;
     }
     outcome.m_strOutPath = out;
